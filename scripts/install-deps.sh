@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs everything needed to build, run and test the toolkit on Debian 12.
+# Idempotent: quiet and quick when all packages are present.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
+  libgl1-mesa-dev libxkbcommon-dev
+  qt6-qpa-plugins
+  libfftw3-dev
+  clang libclang-rt-14-dev clang-format
+  praat xvfb xauth sox espeak-ng
+  parallel openssh-server openssh-client
+  python3 python3-numpy python3-scipy
+  imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,39 @@
+# Helpers that add libraries and tests from the .cpp files of a folder, so that a new
+# source or test file needs no edit of a CMakeLists.
+
+# project_glob_library(NAME DIR [EXCLUDE file...] [DEPS target...]): static library of
+# DIR/*.cpp, linking DEPS publicly. Headers are included as "<folder>/<file>.h".
+function(project_glob_library name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${dir}/${ex})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PRIVATE project_warnings)
+    target_include_directories(${name} PUBLIC ${dir}/..)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${dir}/..)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# project_gtests(DIR LABEL LIBS...): one GoogleTest executable per DIR/*_test.cpp.
+# Tests see TEST_DATA_DIR (tests/data) and the paths of the console programs.
+function(project_gtests dir label)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main
+                          project_warnings)
+    target_compile_definitions(${name} PRIVATE
+      TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      BUILD_ROOT_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()

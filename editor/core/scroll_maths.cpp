@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace editor {
+
 namespace {
 
 // A divisor this small against the full span means the window covers the whole range;
@@ -55,3 +57,5 @@ CursorAction PlaybackCursorAction(double elapsedS, double visStartS, double visE
   if (elapsedS > visEndS) return CursorAction::kStop;
   return CursorAction::kNone;
 }
+
+}  // namespace editor

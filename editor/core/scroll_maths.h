@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace editor {
+
 // Scroll codes of the time scroll bar.
 inline constexpr int kScrollLineLeft = 0;
 inline constexpr int kScrollLineRight = 1;
@@ -49,3 +51,5 @@ double PlaybackElapsedS(std::int64_t nowMs, std::int64_t startMs);
 // The cursor runs with time 0 of the panel at the start of playback: it is drawn while
 // visStartS < elapsedS < visEndS and stops once elapsedS > visEndS.
 CursorAction PlaybackCursorAction(double elapsedS, double visStartS, double visEndS);
+
+}  // namespace editor

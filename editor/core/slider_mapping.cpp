@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace editor {
+
 namespace {
 
 struct Ends {
@@ -38,3 +40,5 @@ double SliderPositionToValue(int pos, int posMin, int posMax, double lower, doub
   if (e.last == e.first) return lower;
   return lower + static_cast<double>(pos - e.first) / (e.last - e.first) * (upper - lower);
 }
+
+}  // namespace editor

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace editor {
+
 // Position of a slider with positions posMin..posMax for value in [lower, upper]:
 // first + trunc((last - first) * (value - lower) / (upper - lower)), limited to the
 // slider's positions. Returns nothing when the range is empty (upper == lower) or the
@@ -18,3 +20,5 @@ std::optional<int> ValueToSliderPosition(double value, int posMin, int posMax, d
 // slider has a single position.
 double SliderPositionToValue(int pos, int posMin, int posMax, double lower, double upper,
                              int direction);
+
+}  // namespace editor

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace editor;
+
 namespace {
 
 constexpr int kHorizontal = 1;

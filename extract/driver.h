@@ -1,0 +1,13 @@
+// The Conturon run: command line, files, the stages in order, the per-run table.
+#pragma once
+
+#include "extract/types.h"
+
+namespace extract {
+
+// Runs Conturon on argv (argv[0] the program name) with its messages on io (io.log is
+// opened by the run itself). Returns the exit status: 0, or -1 for usage errors, a bad
+// file name and files that cannot be opened.
+int RunConturon(int argc, char** argv, RunIo io);
+
+}  // namespace extract

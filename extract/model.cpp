@@ -1,0 +1,97 @@
+#include "extract/model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace extract {
+
+namespace {
+
+// Accent responses are cut off this many frames (0.5 s) after the offset.
+constexpr long long kAccentTailFrames = 50;
+// Ceiling of the accent response.
+constexpr float kAccentCeiling = 0.9f;
+// Far beyond any contour, yet small enough that index arithmetic cannot overflow.
+constexpr float kFrameLimit = 1.0e12f;
+
+float StepResponse(float x, float beta) { return 1.0f - std::exp(-x * beta) * (x * beta + 1.0f); }
+
+}  // namespace
+
+long long TruncFrame(float value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<long long>(std::clamp(value, -kFrameLimit, kFrameLimit));
+}
+
+void PhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  const long long n_frames = static_cast<long long>(out.size());
+  for (const PhraseCommand& p : phrases) {
+    const long long t0 = TruncFrame(p.T0);
+    const long long te = std::min(TruncFrame(p.T0e), n_frames);
+    for (long long j = std::max(t0, 0LL); j < te; ++j) {
+      const float d = static_cast<float>(j - t0);
+      out[j] += 100.0f * p.Ap * (d * p.alpha * p.alpha) * std::exp(-d * p.alpha);
+    }
+  }
+}
+
+void AccentComponent(std::span<const AccentCommand> accents, std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  const long long n_frames = static_cast<long long>(out.size());
+  for (const AccentCommand& a : accents) {
+    const long long first = std::max(TruncFrame(a.T1), 0LL);
+    const long long end = std::min(TruncFrame(a.T2) + kAccentTailFrames, n_frames);
+    for (long long j = first; j < end; ++j) {
+      const float fj = static_cast<float>(j);
+      float g = StepResponse(fj - a.T1, a.beta);
+      if (fj >= a.T2) g -= StepResponse(fj - a.T2, a.beta);
+      if (g > kAccentCeiling) g = kAccentCeiling;
+      out[j] += a.Aa * g;
+    }
+  }
+}
+
+void AddComponents(std::span<float> a, std::span<float> b, float ln_fb, int mode) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (mode == 1)
+      a[k] = ln_fb + b[k] + a[k];
+    else
+      b[k] = ln_fb + a[k] + b[k];
+  }
+}
+
+float WeightedError(int first, int last, std::span<const float> target,
+                    std::span<const float> model, std::span<const float> weight) {
+  if (last - first <= 0) return 0.0f;
+  const long long size =
+      static_cast<long long>(std::min({target.size(), model.size(), weight.size()}));
+  const long long begin = std::max<long long>(first, 0);
+  const long long end = std::min<long long>(static_cast<long long>(last) + 1, size);
+  float sum = 0.0f;
+  for (long long i = begin; i < end; ++i) sum += std::fabs(target[i] - model[i]) * weight[i];
+  return sum / static_cast<float>(last - first);
+}
+
+void CommandSignals(std::span<const AccentCommand> accents, std::span<const PhraseCommand> phrases,
+                    std::span<float> acc_signal, std::span<float> phr_signal) {
+  std::fill(acc_signal.begin(), acc_signal.end(), 0.0f);
+  std::fill(phr_signal.begin(), phr_signal.end(), 0.0f);
+  const long long n_acc = static_cast<long long>(acc_signal.size());
+  for (const AccentCommand& a : accents) {
+    const long long last = std::min(TruncFrame(a.T2), n_acc - 1);
+    for (long long j = std::max(TruncFrame(a.T1), 0LL); j <= last; ++j) acc_signal[j] = a.Aa;
+  }
+  const long long n_phr = static_cast<long long>(phr_signal.size());
+  for (const PhraseCommand& p : phrases) {
+    const long long t = TruncFrame(p.T0);
+    if (t >= 0 && t < n_phr)
+      phr_signal[t] = p.Ap;
+    else if (t < 0 && n_phr > 0)
+      phr_signal[0] = p.Ap;
+  }
+}
+
+}  // namespace extract

@@ -1,0 +1,43 @@
+// Model synthesis on the 10 ms frame grid and the error measure of the searches.
+//
+// ln F0(k) = ln_fb + phr_comp[k] + acc_comp[k]. Times are in frames, time constants per
+// frame; every value is computed and stored in single precision, as the searches compare
+// errors against fixed thresholds.
+#pragma once
+
+#include <span>
+
+#include "extract/types.h"
+
+namespace extract {
+
+// Sets out to the phrase component of the commands: for each command, frames
+// trunc(T0) <= j < trunc(T0e) get 100 * Ap * d * alpha^2 * exp(-d * alpha) added,
+// d = j - trunc(T0). Frames outside out are skipped.
+void PhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out);
+
+// Sets out to the accent component: for each command, frames
+// trunc(T1) <= j < trunc(T2) + 50 get Aa * g added, g the difference of the step responses
+// at T1 and (from T2 on) at T2, limited to 0.9. Frames outside out are skipped.
+void AccentComponent(std::span<const AccentCommand> accents, std::span<float> out);
+
+// mode 1: a[k] = ln_fb + b[k] + a[k]; any other mode: b[k] = ln_fb + a[k] + b[k]
+// (over the frames both arrays have).
+void AddComponents(std::span<float> a, std::span<float> b, float ln_fb, int mode);
+
+// Sum over first..last (both included) of |target - model| * weight, divided by
+// (last - first); 0 when last - first <= 0. Frames beyond the arrays are not read.
+float WeightedError(int first, int last, std::span<const float> target,
+                    std::span<const float> model, std::span<const float> weight);
+
+// Command signals for the table: acc_signal holds Aa from trunc(T1) to trunc(T2)
+// (later commands overwrite), phr_signal holds Ap at trunc(T0), or at frame 0 when T0 < 0.
+// Both arrays are cleared first.
+void CommandSignals(std::span<const AccentCommand> accents, std::span<const PhraseCommand> phrases,
+                    std::span<float> acc_signal, std::span<float> phr_signal);
+
+// trunc(value) toward zero, limited to the range a frame index can usefully take, so that
+// absurd command times (from a file) neither overflow nor loop for long. NaN gives 0.
+long long TruncFrame(float value);
+
+}  // namespace extract

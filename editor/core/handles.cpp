@@ -110,4 +110,25 @@ void DragPhraseHandle(PhraseCmdList& phrases, int pos, int code, double t, doubl
   }
 }
 
+ToneClickResult AddToneByClick(ToneCmdList& tones, double t, double v) {
+  const int g = tones.InsertFull({t, t + kClickToneLengthS, v, 0.0, 0.0, 0.0, kClickToneBeta});
+  if (g == 0) return {};
+  if (g > 1) {
+    const ToneCmd& prev = tones.ItemAt(g - 1);
+    if (prev.T1 <= t && t <= prev.T2) {
+      tones.RemoveAt(g);
+      return {g, false};
+    }
+  }
+  if (g < tones.Count()) {
+    const double nextT1 = tones.ItemAt(g + 1).T1;
+    if (t + kClickToneLengthS > nextT1) tones.ItemAt(g).T2 = t + kClickGapShare * (nextT1 - t);
+  }
+  return {g, true};
+}
+
+int AddPhraseByClick(PhraseCmdList& phrases, double t, double v, double endS) {
+  return phrases.InsertFull({t, endS, v, kClickPhraseAlpha});
+}
+
 }  // namespace editor

@@ -153,4 +153,22 @@ void DragToneHandle(ToneCmdList& tones, int pos, int code, double t, double v, d
 void DragPhraseHandle(PhraseCmdList& phrases, int pos, int code, double t, double v,
                       double phraseEndS);
 
+// Right-click insertion of a tone command at time t with amplitude v: T1 = t, T2 = t + 0.2,
+// no second part, beta 20. The command goes before the first one starting at or after t.
+// A click inside the previous command's first part takes the new command back again; a
+// command that would reach into the next one ends at four fifths of the gap instead.
+struct ToneClickResult {
+  int pos = 0;        // position the command was given; 0 when the list was full
+  bool kept = false;  // false when it was taken back (or the list was full)
+};
+inline constexpr double kClickToneLengthS = 0.2;
+inline constexpr double kClickToneBeta = 20.0;
+inline constexpr double kClickGapShare = 0.8;
+ToneClickResult AddToneByClick(ToneCmdList& tones, double t, double v);
+
+// Right-click insertion of a phrase command at time t with amplitude v, ending at endS
+// (the end of the F0 data), alpha 2. Returns its position, or 0 when the list was full.
+inline constexpr double kClickPhraseAlpha = 2.0;
+int AddPhraseByClick(PhraseCmdList& phrases, double t, double v, double endS);
+
 }  // namespace editor

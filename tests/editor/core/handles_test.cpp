@@ -286,3 +286,69 @@ TEST(Handles, PhraseDragRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Handles, RightClickAddsToneCommands) {
+  ToneCmdList tones = Tones({Tone(1, 2, 0.5), Tone(3, 3.5, 0.3)});
+
+  // Between the two, with room: 0.2 s long, beta 20, no second part.
+  ToneClickResult r = AddToneByClick(tones, 2.4, 0.25);
+  EXPECT_TRUE(r.kept);
+  EXPECT_EQ(r.pos, 2);
+  ASSERT_EQ(tones.Count(), 3);
+  EXPECT_DOUBLE_EQ(tones.ItemAt(2).T1, 2.4);
+  EXPECT_DOUBLE_EQ(tones.ItemAt(2).T2, 2.4 + 0.2);
+  EXPECT_DOUBLE_EQ(tones.ItemAt(2).At12, 0.25);
+  EXPECT_DOUBLE_EQ(tones.ItemAt(2).beta, 20.0);
+  EXPECT_DOUBLE_EQ(tones.ItemAt(2).At34, 0.0);
+
+  // 0.1 s before the next start: four fifths of the gap, 0.08 s.
+  r = AddToneByClick(tones, 2.9, 0.1);
+  EXPECT_TRUE(r.kept);
+  EXPECT_EQ(r.pos, 3);
+  EXPECT_NEAR(tones.ItemAt(3).T2 - tones.ItemAt(3).T1, 0.08, 1e-12);
+
+  // Inside a command's span (its end included): taken back, position reported.
+  for (double t : {1.2, 1.5, 2.0}) {
+    SCOPED_TRACE(t);
+    r = AddToneByClick(tones, t, 0.9);
+    EXPECT_FALSE(r.kept);
+    EXPECT_EQ(r.pos, 2);
+    EXPECT_EQ(tones.Count(), 4);
+  }
+
+  // Before everything: first position, full length.
+  r = AddToneByClick(tones, -0.3, 0.2);
+  EXPECT_TRUE(r.kept);
+  EXPECT_EQ(r.pos, 1);
+  EXPECT_DOUBLE_EQ(tones.ItemAt(1).T2, -0.1);
+}
+
+TEST(Handles, RightClickOnFullListsAddsNothing) {
+  ToneCmdList tones;
+  PhraseCmdList phrases;
+  for (int i = 0; i < ToneCmdList::kCapacity; ++i) {
+    ASSERT_NE(tones.InsertFull(Tone(i, i + 0.5, 0.1)), 0);
+    ASSERT_NE(phrases.InsertFull({static_cast<double>(i), 1.0, 0.1, 2.0}), 0);
+  }
+  const ToneClickResult r = AddToneByClick(tones, 200.0, 0.3);
+  EXPECT_EQ(r.pos, 0);
+  EXPECT_FALSE(r.kept);
+  EXPECT_EQ(tones.Count(), ToneCmdList::kCapacity);
+  EXPECT_EQ(AddPhraseByClick(phrases, 200.0, 0.3, 5.0), 0);
+  EXPECT_EQ(phrases.Count(), PhraseCmdList::kCapacity);
+}
+
+TEST(Handles, RightClickAddsPhraseCommandsInTimeOrder) {
+  PhraseCmdList phrases = Phrases({{1, 4, 0.5, 2}});
+  EXPECT_EQ(AddPhraseByClick(phrases, 1.0, 0.3, 2.5), 1);  // equal start goes first
+  EXPECT_EQ(AddPhraseByClick(phrases, 3.0, -0.2, 2.5), 3);
+  const PhraseCmd& c = phrases.ItemAt(3);
+  EXPECT_DOUBLE_EQ(c.T0, 3.0);
+  EXPECT_DOUBLE_EQ(c.T0e, 2.5);
+  EXPECT_DOUBLE_EQ(c.Ap, -0.2);
+  EXPECT_DOUBLE_EQ(c.alpha, 2.0);
+}
+
+}  // namespace

@@ -52,8 +52,8 @@ TEST(SliderMapping, EmptyRangeOrNonFiniteValueKeepsThePosition) {
   EXPECT_FALSE(ValueToSliderPosition(0.0, 0, 2000, 0.0, 0.0, kHorizontal));
   EXPECT_FALSE(ValueToSliderPosition(3.0, 0, 100, 0.0, 0.0, kVertical));
   EXPECT_FALSE(ValueToSliderPosition(std::nan(""), 0, 100, -2.0, 2.0, kVertical));
-  EXPECT_FALSE(ValueToSliderPosition(std::numeric_limits<double>::infinity(), 0, 100, -2.0,
-                                     2.0, kVertical));
+  EXPECT_FALSE(
+      ValueToSliderPosition(std::numeric_limits<double>::infinity(), 0, 100, -2.0, 2.0, kVertical));
 }
 
 TEST(SliderMapping, PositionToValue) {

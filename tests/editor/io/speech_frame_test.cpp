@@ -1,0 +1,286 @@
+#include "io/speech_frame.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using editor::CSpeechFrame;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+const fs::path kWav = fs::path(TEST_DATA_DIR) / "wav";
+
+// Fields of a canonical 44-byte header; `extra` goes between the format fields and the
+// "data" tag, `dataTag` may be changed, and `declaredSize` overrides the data size.
+struct WavSpec {
+  std::string riff = "RIFF";
+  std::string wave = "WAVE";
+  std::string fmt = "fmt ";
+  std::uint32_t fmtSize = 16;
+  std::uint16_t formatTag = 1;
+  std::uint16_t channels = 1;
+  std::uint32_t rate = 16000;
+  std::uint16_t bits = 16;
+  std::string extra;
+  std::string dataTag = "data";
+  std::string data;
+  long long declaredSize = -1;
+};
+
+void Put16(std::string& s, std::uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& s, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string MakeWav(const WavSpec& w) {
+  std::string s = w.riff;
+  Put32(s, static_cast<std::uint32_t>(36 + w.data.size()));
+  s += w.wave + w.fmt;
+  Put32(s, w.fmtSize);
+  Put16(s, w.formatTag);
+  Put16(s, w.channels);
+  Put32(s, w.rate);
+  Put32(s, w.rate * w.channels * (w.bits / 8));
+  Put16(s, static_cast<std::uint16_t>(w.channels * (w.bits / 8)));
+  Put16(s, w.bits);
+  s += w.extra + w.dataTag;
+  Put32(s, w.declaredSize >= 0 ? static_cast<std::uint32_t>(w.declaredSize)
+                               : static_cast<std::uint32_t>(w.data.size()));
+  s += w.data;
+  return s;
+}
+
+std::string Samples16(const std::vector<std::int16_t>& v) {
+  std::string s;
+  for (std::int16_t x : v) Put16(s, static_cast<std::uint16_t>(x));
+  return s;
+}
+
+class SpeechFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "speech-frame-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+    speech_.SetReportStream(&report_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+
+  fs::path dir_;
+  std::ostringstream report_;
+  CSpeechFrame speech_;
+};
+
+TEST_F(SpeechFrameTest, ReadsAndFramesOneSecondAt16kHz) {
+  const std::string path = (kWav / "tone-220hz-1s.wav").string();
+  ASSERT_EQ(speech_.ReadWAV(path), 1);
+  EXPECT_EQ(report_.str(),
+            "================\n Read wave file \n================\n"
+            "Wave File Path           : " + path + "\n"
+            "Format Tag               : 1\n"
+            "Number of Channels       : 1\n"
+            "Samples per Second       : 16000\n"
+            "Average Bytes per Second : 32000\n"
+            "Block Alignment          : 2\n"
+            "Bits per Sample          : 16\n"
+            "Number of Samples        : 16000\n"
+            "Length                   : 1.00000 seconds\n");
+  EXPECT_EQ(speech_.SampleCount(), 16000u);
+  double peak = 0.0;
+  int upwardCrossings = 0;
+  for (std::size_t i = 1; i < speech_.Signal().size(); ++i) {
+    peak = std::max(peak, std::abs(speech_.Signal()[i]));
+    if (speech_.Signal()[i - 1] < 0.0 && speech_.Signal()[i] >= 0.0) ++upwardCrossings;
+  }
+  EXPECT_NEAR(peak, 0.5, 0.01);  // "vol 0.5"
+  EXPECT_NEAR(upwardCrossings, 220, 1);
+
+  report_.str("");
+  EXPECT_EQ(speech_.EnFrame(0.04, 0.01, CSpeechFrame::kHann), 100u);
+  EXPECT_EQ(report_.str(),
+            "=========\n EnFrame \n=========\n"
+            "Frame length            =    0.04000 seconds\n"
+            "Frame shift             =    0.01000 seconds\n"
+            "Frame length            =        640 samples\n"
+            "Frame shift             =        160 samples\n"
+            "Number of frames        =        100 frames\n"
+            "Number of sample padded =        480 samples\n"
+            "Time padded             =    0.03000 seconds\n");
+  EXPECT_EQ(speech_.PaddedSamples().size(), 16480u);
+  EXPECT_EQ(speech_.Frame(99).data(), speech_.PaddedSamples().data() + 99 * 160);
+  EXPECT_EQ(speech_.Frame(99).size(), 640u);
+  EXPECT_EQ(speech_.PaddedSamples().back(), 0.0);
+  EXPECT_EQ(speech_.WindowLength(), 640u);
+  EXPECT_EQ(speech_.FrameToSample(7), 1120u);
+  EXPECT_DOUBLE_EQ(speech_.SampleToTime(1120), 0.07);
+
+  // Re-framing starts from the signal again: the padding never accumulates.
+  EXPECT_EQ(speech_.EnFrame(0.0375, 0.01, CSpeechFrame::kHann), 100u);
+  EXPECT_EQ(speech_.FrameLengthSamples(), 600u);
+  EXPECT_EQ(speech_.SamplesPadded(), 440u);
+  EXPECT_EQ(speech_.EnFrame(0.04, 0.01, CSpeechFrame::kHann), 100u);
+  EXPECT_EQ(speech_.PaddedSamples().size(), 16480u);
+}
+
+TEST_F(SpeechFrameTest, ConvertsSampleValues) {
+  WavSpec w8;
+  w8.bits = 8;
+  w8.data = std::string("\x80\x00\xff", 3);
+  ASSERT_EQ(speech_.ReadWAV(Write("u8.wav", MakeWav(w8))), 1);
+  EXPECT_THAT(std::vector<double>(speech_.Signal().begin(), speech_.Signal().end()),
+              ElementsAre(0.0, -1.0, 0.9921875));
+
+  WavSpec w16;
+  w16.data = Samples16({-32768, 0, 16384, 32767});
+  ASSERT_EQ(speech_.ReadWAV(Write("s16.wav", MakeWav(w16))), 1);
+  EXPECT_THAT(std::vector<double>(speech_.Signal().begin(), speech_.Signal().end()),
+              ElementsAre(-1.0, 0.0, 0.5, 32767 / 32768.0));
+
+  ASSERT_EQ(speech_.ReadWAV((kWav / "tone-8bit.wav").string()), 1);
+  EXPECT_EQ(speech_.SampleCount(), 800u);
+  EXPECT_EQ(speech_.BitsPerSample(), 8);
+}
+
+TEST_F(SpeechFrameTest, RejectsBadFiles) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;  // part of Error()
+    const char* report;  // part of the report, or ""
+  };
+  auto spec = [](auto change) {
+    WavSpec w;
+    w.data = Samples16({1, 2, 3, 4});
+    change(w);
+    return MakeWav(w);
+  };
+  const std::string good = spec([](WavSpec&) {});
+  const Case cases[] = {
+      {"empty", "", "not a RIFF file", ""},
+      {"garbage", std::string("\x00\xff garbage \x01", 12), "not a RIFF file", ""},
+      {"lower-case riff", spec([](WavSpec& w) { w.riff = "riff"; }), "not a RIFF file", ""},
+      {"not WAVE", spec([](WavSpec& w) { w.wave = "AVI "; }), "not a WAVE file", ""},
+      {"no fmt", spec([](WavSpec& w) { w.fmt = "fmt_"; }), "no \"fmt \" chunk", ""},
+      {"cut in the format fields", good.substr(0, 20), "header cut short", ""},
+      {"cut before the data tag", good.substr(0, 38), "no \"data\" chunk", ""},
+      {"format chunk of 18 bytes",
+       spec([](WavSpec& w) { w.fmtSize = 18; w.extra = std::string(2, '\0'); }),
+       "no \"data\" chunk", ""},
+      {"LIST chunk before data",
+       spec([](WavSpec& w) { w.extra = std::string("LIST\x04\x00\x00\x00INFO", 12); }),
+       "no \"data\" chunk", ""},
+      {"stereo", spec([](WavSpec& w) { w.channels = 2; }), "2 channels",
+       "CSpeechFrame::ReadWAV cannot read more than 1 channel!\n"},
+      {"0 bits per sample", spec([](WavSpec& w) { w.bits = 0; }), "0 bits per sample",
+       "cannot read 0 bits per sample"},
+      {"24 bits per sample", spec([](WavSpec& w) { w.bits = 24; }), "24 bits per sample",
+       "cannot read 24 bits per sample"},
+      {"32 bits per sample", spec([](WavSpec& w) { w.bits = 32; }), "32 bits per sample", ""},
+      {"sampling rate 0", spec([](WavSpec& w) { w.rate = 0; }), "sampling rate of 0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(speech_.ReadWAV((kWav / "tone-220hz-1s.wav").string()), 1);
+    ASSERT_EQ(speech_.EnFrame(0.04, 0.01, CSpeechFrame::kHann), 100u);
+    report_.str("");
+    EXPECT_EQ(speech_.ReadWAV(Write("bad.wav", c.bytes)), 0);
+    EXPECT_THAT(speech_.Error(), HasSubstr(c.error));
+    EXPECT_THAT(report_.str(), HasSubstr(c.report));
+    EXPECT_EQ(speech_.SampleCount(), 0u);
+    EXPECT_TRUE(speech_.Signal().empty());
+    EXPECT_EQ(speech_.FrameCount(), 0u);
+    EXPECT_EQ(speech_.EnFrame(0.04, 0.01, CSpeechFrame::kHann), 0u);
+  }
+  EXPECT_EQ(speech_.ReadWAV((dir_ / "missing.wav").string()), 0);
+  EXPECT_THAT(speech_.Error(), HasSubstr("cannot open"));
+  EXPECT_EQ(speech_.ReadWAV((kWav / "stereo.wav").string()), 0);
+  EXPECT_THAT(speech_.Error(), HasSubstr("2 channels"));
+}
+
+TEST_F(SpeechFrameTest, DataSizesThatLie) {
+  struct Case {
+    const char* name;
+    long long declared;
+    std::string data;
+    unsigned samples;
+  };
+  const Case cases[] = {
+      {"larger than the file", 1'000'000, Samples16({1, 2, 3}), 3},
+      {"largest 32-bit size", 0xFFFFFFFFLL, Samples16({1, 2, 3}), 3},
+      {"odd byte count", 5, Samples16({1, 2, 3}), 2},
+      {"smaller than the file", 2, Samples16({1, 2, 3}), 1},
+      {"zero", 0, Samples16({1, 2, 3}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavSpec w;
+    w.data = c.data;
+    w.declaredSize = c.declared;
+    EXPECT_EQ(speech_.ReadWAV(Write("lying.wav", MakeWav(w))), 1);
+    EXPECT_EQ(speech_.SampleCount(), c.samples);
+    EXPECT_EQ(speech_.Signal().size(), c.samples);
+  }
+  EXPECT_THAT(report_.str(), HasSubstr("Data chunk cut short     : 6 of 1000000 bytes"));
+}
+
+TEST_F(SpeechFrameTest, Windows) {
+  // 100 Hz: a frame of 0.04 s is 4 samples.
+  WavSpec w;
+  w.rate = 100;
+  w.data = Samples16(std::vector<std::int16_t>(10, 100));
+  ASSERT_EQ(speech_.ReadWAV(Write("w.wav", MakeWav(w))), 1);
+  ASSERT_EQ(speech_.EnFrame(0.04, 0.01, CSpeechFrame::kHann), 10u);
+  auto window = [&] { return std::vector<double>(speech_.Window().begin(), speech_.Window().end()); };
+  EXPECT_THAT(window(), testing::Pointwise(testing::DoubleNear(1e-15), {0.0, 0.5, 1.0, 0.5}));
+  EXPECT_EQ(speech_.MakeWindow(CSpeechFrame::kHamming), 4u);
+  EXPECT_THAT(window(), testing::Pointwise(testing::DoubleNear(1e-15), {0.08, 0.54, 1.0, 0.54}));
+  EXPECT_EQ(speech_.GetWindowType(), 1);
+  EXPECT_EQ(speech_.MakeWindow(7), 4u);
+  EXPECT_THAT(window(), ElementsAre(1.0, 1.0, 1.0, 1.0));
+  EXPECT_EQ(speech_.GetWindowType(), 7);
+  EXPECT_EQ(speech_.SamplesPadded(), 3u);
+}
+
+TEST_F(SpeechFrameTest, EdgesOfFraming) {
+  CSpeechFrame empty;
+  empty.SetReportStream(&report_);
+  EXPECT_EQ(empty.EnFrame(0.04, 0.01, 2), 0u);
+  EXPECT_EQ(empty.MakeWindow(2), 0u);
+
+  WavSpec w;
+  w.data = Samples16(std::vector<std::int16_t>(100, 7));  // shorter than one 160-sample shift
+  ASSERT_EQ(speech_.ReadWAV(Write("short.wav", MakeWav(w))), 1);
+  EXPECT_EQ(speech_.EnFrame(0.04, 0.01, 2), 0u);
+  EXPECT_EQ(speech_.FrameCount(), 0u);
+  EXPECT_EQ(speech_.Signal().size(), 100u);
+
+  // A shift below one sample is refused instead of dividing by 0.
+  EXPECT_EQ(speech_.EnFrame(0.04, 0.00001, 2), 0u);
+  EXPECT_EQ(speech_.EnFrame(0.04, 0.0, 2), 0u);
+  EXPECT_EQ(speech_.FrameShiftSamples(), 160u);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Removal of accent commands that are too short or whose amplitude does not match their
+// duration. Phrase commands are never removed here.
+//
+// The amplitude-duration index of a command is ln(duration in ms) / ln(amplitude in
+// thousandths); commands outside [0.53, 1.43] are implausible. After a removal the same
+// list position is examined again, as the next command has moved into it.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "extract/types.h"
+
+namespace extract {
+
+// Removes accent command k; a bound of the removed command that its neighbour lacks is
+// handed over (a fixed T1 to the next command, a fixed T2 to the previous one).
+void DeleteAccent(std::vector<AccentCommand>& accents, int k);
+
+// ln(10 (T2 - T1)) / ln(1000 |Aa|), computed in double and rounded to float.
+float AccentIndex(float T1, float T2, float Aa);
+
+// 1 when the command is to be removed: zero duration or amplitude, or an index outside
+// [0.53, 1.43] or not a number; 0 when it is kept.
+int IndexTest(float T1, float T2, float Aa);
+
+// Before the spline fit: removes commands of 5 frames or less and lists the rest.
+void DeleteShortAccents(Run& run);
+// Before the extracted fit: removes commands that fail the index test and lists the rest.
+void PruneByIndex(Run& run);
+// After the extracted fit: lists every command with its index, then removes those that
+// fail the index test or are 5 frames or shorter.
+void PruneFinal(Run& run);
+
+}  // namespace extract

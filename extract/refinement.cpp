@@ -1,0 +1,406 @@
+#include "extract/refinement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+
+#include "extract/build_variant.h"
+#include "extract/model.h"
+#include "extract/search_fb.h"
+
+namespace extract {
+namespace {
+
+// Initial trial steps: times in frames, amplitudes on the log scale.
+constexpr float kTimeStep = 2.0f;
+constexpr float kAmplitudeStep = 0.025f;
+constexpr float kTimeConstantStep = 0.005f;
+// A fit ends when this many passes in a row changed nothing.
+constexpr int kMaxStalledPasses = 20;
+// First phrase command of the earlier build: this far before the onset, in frames.
+constexpr float kEarlierFirstPhraseLead = 50.0f;
+
+void Log(const RunIo& io, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void Log(const RunIo& io, const char* fmt, ...) {
+  if (io.log == nullptr) return;
+  va_list args;
+  va_start(args, fmt);
+  std::vfprintf(io.log, fmt, args);
+  va_end(args);
+}
+
+SearchState MakeState(int up, float step) {
+  SearchState s;
+  s.up = up;
+  s.step = step;
+  s.failed = 0;
+  return s;
+}
+
+// Applies the keep-or-restore rule of a trial to value and its search state.
+void Decide(float e0, float e1, float saved, float& value, SearchState& s) {
+  if (e1 < e0) {
+    s.failed = 0;
+    return;
+  }
+  value = saved;
+  s.up = s.up ? 0 : 1;
+  if (s.failed == 1) {
+    s.step *= 0.5f;
+    s.failed = 0;
+  } else {
+    s.failed = 1;
+  }
+}
+
+// The trial loop shared by the parameter searches. Cmd is the record, Evaluate the error
+// of the list, Before a hook run before each command's trial, Limit the bounds applied
+// after the change (with the direction of the step), After a hook after the decision.
+template <class Cmd, class Evaluate, class Before, class Limit, class After>
+SearchErrors RunTrials(std::span<Cmd> list, float Cmd::*param, SearchState Cmd::*state,
+                       Evaluate evaluate, Before before_trial, Limit limit, After after_trial) {
+  SearchErrors errors;
+  errors.before = evaluate(-1);
+  const int count = static_cast<int>(list.size());
+  for (int i = 0; i < count; ++i) {
+    before_trial(i);
+    Cmd& cmd = list[i];
+    SearchState& s = cmd.*state;
+    const float e0 = evaluate(i);
+    const float saved = cmd.*param;
+    const bool up = s.up != 0;
+    cmd.*param = up ? saved + s.step : saved - s.step;
+    limit(i, up);
+    const float e1 = evaluate(i);
+    Decide(e0, e1, saved, cmd.*param, s);
+    after_trial(i);
+  }
+  errors.after = evaluate(-1);
+  return errors;
+}
+
+void NoHook(int) {}
+
+}  // namespace
+
+void InitPhraseSearch(std::span<PhraseCommand> phrases) {
+  for (PhraseCommand& p : phrases) {
+    p.sT0 = MakeState(1, kTimeStep);
+    p.sAp = MakeState(1, kAmplitudeStep);
+    p.sAlpha = MakeState(1, kTimeConstantStep);
+  }
+}
+
+void InitAccentSearch(std::span<AccentCommand> accents) {
+  for (AccentCommand& a : accents) {
+    a.sT1 = MakeState(1, kTimeStep);
+    a.sT2 = MakeState(1, kTimeStep);
+    a.sAa = MakeState(0, kAmplitudeStep);
+    a.sBeta = MakeState(1, kTimeConstantStep);
+  }
+}
+
+TrialEvaluator::TrialEvaluator(const SearchContext& ctx)
+    : ctx_(ctx), work_(std::min(ctx.phr_comp.size(), ctx.acc_comp.size())) {}
+
+float TrialEvaluator::Accents(std::span<const AccentCommand> accents, int /*changed*/) {
+  AccentComponent(accents, work_);
+  if (ctx_.mode == 1) AddComponents(work_, ctx_.phr_comp, ctx_.ln_fb, 1);
+  return WeightedError(ctx_.n_f0_start, ctx_.n_f0_stop, ctx_.target, work_, ctx_.weight);
+}
+
+float TrialEvaluator::Phrases(std::span<const PhraseCommand> phrases, int /*changed*/) {
+  PhraseComponent(phrases, work_);
+  if (ctx_.mode == 1) AddComponents(ctx_.acc_comp, work_, ctx_.ln_fb, 0);
+  return WeightedError(ctx_.n_f0_start, ctx_.n_f0_stop, ctx_.target, work_, ctx_.weight);
+}
+
+SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx) {
+  TrialEvaluator eval(ctx);
+  const auto evaluate = [&](int changed) { return eval.Accents(accents, changed); };
+  const auto stop_at_negative = [&](int i) {
+    // Only commands read from a PAC file can be negative; the run stops to show them.
+    if (kEarlierBuild || accents[i].Aa >= 0.0f || ctx.io == nullptr) return;
+    std::fprintf(ctx.io->out, "%i %f %i\n", i, accents[i].Aa, accents[i].pol);
+    WaitForKey(*ctx.io);
+  };
+  const auto limit = [&](int i, bool up) {
+    AccentCommand& a = accents[i];
+    if (up && a.pol == -1 && a.Aa > 0.0f) a.Aa = 0.0f;
+    if (!up && a.pol == 1 && a.Aa < 0.0f) a.Aa = 0.0f;
+  };
+  const SearchErrors errors = RunTrials(accents, &AccentCommand::Aa, &AccentCommand::sAa,
+                                        evaluate, stop_at_negative, limit, NoHook);
+  AccentComponent(accents, ctx.acc_comp);
+  return errors;
+}
+
+SearchErrors SearchT1(std::span<AccentCommand> accents, const SearchContext& ctx) {
+  TrialEvaluator eval(ctx);
+  const auto evaluate = [&](int changed) { return eval.Accents(accents, changed); };
+  const auto limit = [&](int i, bool up) {
+    AccentCommand& a = accents[i];
+    if (up) {
+      a.T1 = std::min(a.T1, a.T2);
+    } else {
+      if (a.T1free == 0) a.T1 = std::max(a.T1, a.T1min);
+      if (i > 0) a.T1 = std::max(a.T1, accents[i - 1].T2);
+    }
+  };
+  const SearchErrors errors = RunTrials(accents, &AccentCommand::T1, &AccentCommand::sT1,
+                                        evaluate, NoHook, limit, NoHook);
+  AccentComponent(accents, ctx.acc_comp);
+  return errors;
+}
+
+SearchErrors SearchT2(std::span<AccentCommand> accents, const SearchContext& ctx) {
+  TrialEvaluator eval(ctx);
+  const auto evaluate = [&](int changed) { return eval.Accents(accents, changed); };
+  const int last = static_cast<int>(accents.size()) - 1;
+  const auto limit = [&](int i, bool up) {
+    AccentCommand& a = accents[i];
+    if (up) {
+      if (a.T2free == 0) a.T2 = std::min(a.T2, a.T2max);
+      if (i != last) a.T2 = std::min(a.T2, accents[i + 1].T1);
+    } else {
+      a.T2 = std::max(a.T2, a.T1);
+    }
+  };
+  const SearchErrors errors = RunTrials(accents, &AccentCommand::T2, &AccentCommand::sT2,
+                                        evaluate, NoHook, limit, NoHook);
+  AccentComponent(accents, ctx.acc_comp);
+  return errors;
+}
+
+SearchErrors SearchAp(std::span<PhraseCommand> phrases, const SearchContext& ctx) {
+  TrialEvaluator eval(ctx);
+  const auto evaluate = [&](int changed) { return eval.Phrases(phrases, changed); };
+  const auto no_limit = [](int, bool) {};
+  // A negative amplitude is cut to 0 after the decision, without a new evaluation.
+  const auto clamp = [&](int i) { phrases[i].Ap = std::max(phrases[i].Ap, 0.0f); };
+  const SearchErrors errors = RunTrials(phrases, &PhraseCommand::Ap, &PhraseCommand::sAp,
+                                        evaluate, NoHook, no_limit, clamp);
+  PhraseComponent(phrases, ctx.phr_comp);
+  return errors;
+}
+
+SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx) {
+  TrialEvaluator eval(ctx);
+  const auto evaluate = [&](int changed) { return eval.Phrases(phrases, changed); };
+  const float onset = static_cast<float>(ctx.n_f0_start);
+  const auto limit = [&](int i, bool up) {
+    PhraseCommand& p = phrases[i];
+    // A command placed next to a pause stays between 1 / alpha and 0.5 / alpha before
+    // the pause end.
+    if (p.pauseEnd > 0.0f) {
+      if (up && !kEarlierBuild) p.T0 = std::min(p.T0, p.pauseEnd - 0.5f / p.alpha);
+      if (!up) p.T0 = std::max(p.T0, p.pauseEnd - 1.0f / p.alpha);
+    }
+    if (i != 0) return;
+    // The first command stays before the onset, at the rise time of its response.
+    p.T0 = std::min(p.T0, onset);
+    if (kEarlierBuild) {
+      p.T0 = onset - kEarlierFirstPhraseLead;
+    } else {
+      const float before_onset = onset > p.T0 ? 1.0f : 0.0f;
+      if (before_onset - 1.0f / p.alpha != 0.0f) p.T0 = onset - 1.0f / p.alpha;
+    }
+  };
+  const SearchErrors errors = RunTrials(phrases, &PhraseCommand::T0, &PhraseCommand::sT0,
+                                        evaluate, NoHook, limit, NoHook);
+  PhraseComponent(phrases, ctx.phr_comp);
+  return errors;
+}
+
+namespace {
+
+enum class Search { kAa, kFb, kT1, kT2, kAp, kT0 };
+
+struct SearchStep {
+  Search search;
+  const char* nach;  // log line with the search's after value
+};
+
+// How one fit runs and what it prints.
+struct FitPlan {
+  const SearchStep* steps;
+  int n_steps;
+  float first_cur;         // cur before the first pass, so that it runs
+  float threshold;
+  const char* pass_log;    // prev, exp(prev)
+  const char* pass_out;    // prev, and (exp(prev) - 1) * 100 when percent is set
+  bool percent;
+  const char* deadlock;
+};
+
+void RunPassLoop(Run& run, const FitPlan& plan, const SearchContext& ctx,
+                 const SearchContext& fb_ctx) {
+  const RunIo& io = run.io;
+  float prev = 0.0f;
+  float cur = plan.first_cur;
+  int stalled = 0;
+  for (;;) {
+    const float d = cur - prev;
+    if (!(d > plan.threshold || d == 0.0f)) break;
+    if (d == 0.0f) {
+      if (++stalled > kMaxStalledPasses) {
+        std::fputs(plan.deadlock, io.out);
+        std::fflush(io.out);
+        WaitForKey(io);
+        break;
+      }
+    } else {
+      stalled = 0;
+    }
+    SearchContext pass_ctx = ctx;
+    pass_ctx.ln_fb = run.ln_fb;
+    for (int s = 0; s < plan.n_steps; ++s) {
+      SearchErrors e;
+      switch (plan.steps[s].search) {
+        case Search::kAa: e = SearchAa(run.accents, pass_ctx); break;
+        case Search::kT1: e = SearchT1(run.accents, pass_ctx); break;
+        case Search::kT2: e = SearchT2(run.accents, pass_ctx); break;
+        case Search::kAp: e = SearchAp(run.phrases, pass_ctx); break;
+        case Search::kT0: e = SearchT0(run.phrases, pass_ctx); break;
+        case Search::kFb:
+          SearchFb(e.before, e.after, fb_ctx.target, fb_ctx.phr_comp, fb_ctx.acc_comp, run.ln_fb,
+                   run.fb_search, run.n_frames, run.n_f0_start, run.n_f0_stop, fb_ctx.weight,
+                   io.out);
+          pass_ctx.ln_fb = run.ln_fb;
+          break;
+      }
+      Log(io, plan.steps[s].nach, e.after);
+      if (s == 0) cur = e.before;
+      if (s == plan.n_steps - 1) prev = e.after;
+    }
+    const float exp_prev = std::exp(prev);
+    Log(io, plan.pass_log, prev, exp_prev);
+    if (plan.percent)
+      std::fprintf(io.out, plan.pass_out, prev, (exp_prev - 1.0f) * 100.0f);
+    else
+      std::fprintf(io.out, plan.pass_out, prev);
+  }
+}
+
+SearchContext ContextOf(Run& run, std::span<const float> target, int mode) {
+  SearchContext ctx;
+  ctx.target = target;
+  ctx.weight = run.weight;
+  ctx.phr_comp = run.phr_comp;
+  ctx.acc_comp = run.acc_comp;
+  ctx.ln_fb = run.ln_fb;
+  ctx.n_f0_start = run.n_f0_start;
+  ctx.n_f0_stop = run.n_f0_stop;
+  ctx.mode = mode;
+  ctx.io = &run.io;
+  return ctx;
+}
+
+void SetUnitWeights(Run& run) { std::fill(run.weight.begin(), run.weight.end(), 1.0f); }
+
+// The fit to the extracted contour trusts loud, clearly voiced frames most.
+void SetVoicingWeights(Run& run) {
+  const std::size_t n = std::min(run.weight.size(), run.f0_rec.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const F0Rec& r = run.f0_rec[k];
+    run.weight[k] = r.voicing != 0.0f ? r.intensity * r.strength : 0.0f;
+  }
+}
+
+void RecomputeComponents(Run& run) {
+  PhraseComponent(run.phrases, run.phr_comp);
+  AccentComponent(run.accents, run.acc_comp);
+}
+
+// The joint fits search the base frequency only in auto mode.
+int JointSteps(const Run& run, const SearchStep (&all)[6], SearchStep (&steps)[6]) {
+  int n = 0;
+  for (const SearchStep& s : all) {
+    if (s.search == Search::kFb && run.fixed_fb) continue;
+    steps[n++] = s;
+  }
+  return n;
+}
+
+const char kSeparateDeadlock[] = "Deadlock! Press any key to continue at next stage!\n";
+
+}  // namespace
+
+void SeparateAccentFit(Run& run) {
+  static constexpr SearchStep kSteps[] = {{Search::kAa, "nach Aa:   delta %f\n"},
+                                          {Search::kT1, "nach T1:   delta %f\n"},
+                                          {Search::kT2, "nach T2:   delta %f\n"}};
+  InitAccentSearch(run.accents);
+  Log(run.io, "Optimizing accents, threshold : %f !\n", run.error);
+  std::fprintf(run.io.out, "Optimizing accents, threshold : %f !\n", run.error);
+  SetUnitWeights(run);
+  const FitPlan plan{kSteps, 3, 1.0f, run.error, "*****total_delta %f = %f\n",
+                     "*****total_delta %f (log f0) = %f%% (lin f0)\n", true, kSeparateDeadlock};
+  const SearchContext ctx = ContextOf(run, run.hfc, 0);
+  RunPassLoop(run, plan, ctx, ctx);
+}
+
+void SeparatePhraseFit(Run& run) {
+  static constexpr SearchStep kSteps[] = {{Search::kAp, "nach Ap:    delta %f\n"},
+                                          {Search::kT0, "nach T0:    delta %f\n"}};
+  SetUnitWeights(run);
+  PhraseComponent(run.phrases, run.phr_comp);
+  Log(run.io, "delta f %f\n",
+      WeightedError(run.n_f0_start, run.n_f0_stop, run.lfc, run.phr_comp, run.weight));
+  InitPhraseSearch(run.phrases);
+  Log(run.io, "Optimizing phrases, threshold: %f !\n", run.error);
+  std::fprintf(run.io.out, "Optimizing phrases, threshold: %f !\n", run.error);
+  const FitPlan plan{kSteps, 2, 1.0f, run.error, "******total_delta %f = %f Hz\n",
+                     "*****total_delta %f (log f0) = %f%% (lin f0)\n", true, kSeparateDeadlock};
+  const SearchContext ctx = ContextOf(run, run.lfc, 0);
+  RunPassLoop(run, plan, ctx, ctx);
+}
+
+void SplineFit(Run& run) {
+  static constexpr SearchStep kAll[] = {
+      {Search::kAa, "nach Aa:    delta %f\n"}, {Search::kFb, "nach fmin:  delta %f\n"},
+      {Search::kT1, "nach T1:    delta %f\n"}, {Search::kT2, "nach T2:    delta %f\n"},
+      {Search::kAp, "nach Ap:    delta %f\n"}, {Search::kT0, "nach T0:    delta %f\n"}};
+  InitPhraseSearch(run.phrases);
+  InitAccentSearch(run.accents);
+  RecomputeComponents(run);
+  run.fb_search = InitialFbSearch();
+  SetUnitWeights(run);
+  Log(run.io, "Fitting to spline contour !\n");
+  std::fprintf(run.io.out, "Fitting to spline contour !\n");
+  SearchStep steps[6];
+  const int n = JointSteps(run, kAll, steps);
+  const FitPlan plan{steps, n, 1.0f, run.error, "******total_delta %f = %f Hz\n",
+                     "*****total_delta %f (log f0) = %f %% (lin f0)\n", true, kSeparateDeadlock};
+  const SearchContext ctx = ContextOf(run, run.lf0_spline, 1);
+  RunPassLoop(run, plan, ctx, ctx);
+}
+
+void ExtractedFit(Run& run) {
+  static constexpr SearchStep kAll[] = {
+      {Search::kAa, "nach Aa:     delta %f\n"}, {Search::kFb, "nach fmin:  delta %f\n"},
+      {Search::kT1, "nach T1:     delta %f\n"}, {Search::kT2, "nach T2:     delta %f\n"},
+      {Search::kAp, "nach Ap:     delta %f\n"}, {Search::kT0, "nach T0:     delta %f\n"}};
+  RecomputeComponents(run);
+  InitPhraseSearch(run.phrases);
+  InitAccentSearch(run.accents);
+  SetVoicingWeights(run);
+  run.fb_search = InitialFbSearch();
+  Log(run.io, "Fitting to extracted contour !\n");
+  std::fprintf(run.io.out, "Fitting to extracted contour !\n");
+  SearchStep steps[6];
+  const int n = JointSteps(run, kAll, steps);
+  const FitPlan plan{steps,
+                     n,
+                     100.0f,
+                     run.error * 1000.0f,
+                     "*******total_delta %f = %f\n",
+                     "*******total_delta %f (weighted log f0)\n",
+                     false,
+                     "Deadlock! Press any key to terminate program!\n"};
+  const SearchContext ctx = ContextOf(run, run.lf0, 1);
+  const SearchContext fb_ctx = ContextOf(run, run.lf0_spline, 1);
+  RunPassLoop(run, plan, ctx, fb_ctx);
+}
+
+}  // namespace extract

@@ -1,0 +1,83 @@
+// Analysis-by-synthesis refinement of the commands.
+//
+// A coordinate search: each command parameter in turn moves by one trial step, the model
+// is recomputed, and the step is kept only if the weighted error against the target drops.
+// A rejected step reverses the direction; two rejections in a row halve the step. Passes
+// of such searches repeat until the improvement of a pass falls to the fit's threshold.
+// Four fits use this machinery: accents to hfc and phrases to lfc (each alone), then
+// both jointly to the spline contour and to the extracted contour. alpha and beta are
+// never searched.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "extract/types.h"
+
+namespace extract {
+
+// Initial search state: T0 step 2 frames, Ap step 0.025, first trials upwards.
+void InitPhraseSearch(std::span<PhraseCommand> phrases);
+// Initial search state: T1, T2 step 2 frames upwards; Aa step 0.025, first trial downwards.
+void InitAccentSearch(std::span<AccentCommand> accents);
+// What a search compares. Mode 1 compares the full model ln_fb + phr_comp + acc_comp
+// with target; mode 0 the searched component alone. The error is WeightedError over
+// n_f0_start..n_f0_stop. phr_comp and acc_comp hold n_frames values each.
+struct SearchContext {
+  std::span<const float> target;
+  std::span<const float> weight;
+  std::span<float> phr_comp;
+  std::span<float> acc_comp;
+  float ln_fb = 0.0f;
+  int n_f0_start = 0;
+  int n_f0_stop = 0;
+  int mode = 1;
+  const RunIo* io = nullptr;  // SearchAa's stop at negative amplitudes; may be null
+};
+
+// Error of the list as it stands on entry and after every command has had its trial.
+struct SearchErrors {
+  float before = 0.0f;
+  float after = 0.0f;
+};
+
+// The error of one trial: the model with the list as it stands against the target.
+// Every call recomputes the whole component and the whole error. changed is the index
+// of the only command that may differ from the previous call of the same search (-1:
+// any), for evaluators that recompute only what changed.
+class TrialEvaluator {
+ public:
+  explicit TrialEvaluator(const SearchContext& ctx);
+  float Accents(std::span<const AccentCommand> accents, int changed);
+  float Phrases(std::span<const PhraseCommand> phrases, int changed);
+
+ private:
+  const SearchContext& ctx_;
+  std::vector<float> work_;
+};
+
+// One trial step on one parameter for every command of the list, in list order. On
+// return the component of the searched kind in ctx holds the pure component of the list.
+SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx);
+SearchErrors SearchT1(std::span<AccentCommand> accents, const SearchContext& ctx);
+SearchErrors SearchT2(std::span<AccentCommand> accents, const SearchContext& ctx);
+SearchErrors SearchAp(std::span<PhraseCommand> phrases, const SearchContext& ctx);
+SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx);
+
+// The base frequency is searched by SearchFb (extract/search_fb.h).
+
+// The four fits, each with its own preparation and its log and console lines. Each runs
+// its pass loop until the improvement of a pass is at or below its threshold, the error
+// rises, or more than 20 passes in a row change nothing (deadlock message, key wait).
+// - SeparateAccentFit: accents alone against hfc.
+// - SeparatePhraseFit: phrases alone against lfc (logs the starting "delta f").
+// - SplineFit: both lists and, in auto mode, ln_fb against lf0_spline.
+// - ExtractedFit: the same against lf0, weighted by intensity x voicing strength on
+//   voiced frames (ln_fb against lf0_spline).
+// All leave the pure components of the final lists in run.phr_comp and run.acc_comp.
+void SeparateAccentFit(Run& run);
+void SeparatePhraseFit(Run& run);
+void SplineFit(Run& run);
+void ExtractedFit(Run& run);
+
+}  // namespace extract

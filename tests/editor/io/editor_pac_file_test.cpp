@@ -1,10 +1,9 @@
-#include "io/pac_file.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "io/pac_file.h"
 #include "temp_dir.h"
 
 namespace editor {

@@ -338,6 +338,13 @@ void SeparateAccentFit(Run& run) {
                      "*****total_delta %f (log f0) = %f%% (lin f0)\n", true, kSeparateDeadlock};
   const SearchContext ctx = ContextOf(run, run.hfc, 0);
   RunPassLoop(run, plan, ctx, ctx);
+  if (kEarlierBuild) {
+    for (int i = 0; i < static_cast<int>(run.accents.size()); ++i) {
+      const AccentCommand& a = run.accents[i];
+      Log(run.io, "Acc %i Aa %f T1 %f T2 %f %i %i pol %i\n", i, a.Aa, a.T1, a.T2, a.T1free,
+          a.T2free, a.pol);
+    }
+  }
 }
 
 void SeparatePhraseFit(Run& run) {

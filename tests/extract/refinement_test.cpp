@@ -179,6 +179,20 @@ TEST(SearchAa, CreatedAmplitudesNeverTurnNegative) {
   EXPECT_EQ(acc[0].Aa, 0.0f);
 }
 
+TEST(SearchAa, ShowsNegativeAmplitudesBeforeTheirTrial) {
+  TestRun t(300);
+  std::vector<AccentCommand> acc = {Accent(50, 80, 0.2f), Accent(100, 150, -0.3f)};
+  acc[1].pol = -1;
+  InitAccentSearch(acc);
+  AccentComponent(acc, t.run.hfc);
+  SearchAa(acc, t.Context(t.run.hfc, 0));
+  EXPECT_EQ(t.out.Text(), "1 -0.300000 -1\n");
+  // A negative command never turns positive.
+  for (float& v : t.run.hfc) v = 0.5f;
+  for (int pass = 0; pass < 40; ++pass) SearchAa(acc, t.Context(t.run.hfc, 0));
+  EXPECT_EQ(acc[1].Aa, 0.0f);
+}
+
 TEST(SearchT1T2, NeverCrossNeighboursOrOwnEnd) {
   TestRun t(400);
   // The target wants one wide accent over both commands.

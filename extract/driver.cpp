@@ -2,7 +2,19 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "extract/contour_input.h"
+#include "extract/model.h"
+#include "extract/pac_file.h"
+#include "extract/replace_file.h"
+#include "extract/search_fb.h"
 
 namespace extract {
 
@@ -11,6 +23,364 @@ void WaitForKey(const RunIo& io) {
   std::fgetc(io.in);
 }
 
-int RunConturon(int /*argc*/, char** /*argv*/, RunIo /*io*/) { return 0; }
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: interpolation filename entry exit error Fb|auto alpha [label_ext]\n";
+constexpr const char* kLogName = "interpolation.txt";
+
+// Thresholds of the spike removal: a frame more than 20 % above both neighbours, or below
+// 30 Hz, is no F0 value.
+constexpr float kSpikeRatio = 1.2f;
+constexpr float kSpikeFloorHz = 30.0f;
+// Unvoiced runs longer than this many frame pairs are pauses.
+constexpr int kMinPauseFrames = 40;
+
+// How a step leaves the run: on to the next step, straight to the table (the early exit
+// points), or out of the program with a status.
+enum class Next { kGoOn, kWriteTable, kEnd };
+struct Step {
+  Next next = Next::kGoOn;
+  int status = 0;
+};
+constexpr Step GoOn() { return {Next::kGoOn, 0}; }
+constexpr Step ToTable() { return {Next::kWriteTable, 0}; }
+constexpr Step EndRun(int status) { return {Next::kEnd, status}; }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Files the driver holds for the whole run.
+struct RunFiles {
+  FilePtr log;
+  std::unique_ptr<ReplacingFile> table;
+};
+
+// Integer argument: leading blanks skipped, digits up to the first other character,
+// 0 without a leading number.
+int ReadInt(const char* text) {
+  const long v = std::strtol(text, nullptr, 10);
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+float ReadFloat(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+
+void LogOpening(const Run& run, const std::string& path) {
+  std::fprintf(run.io.log, "Opening %s\n", path.c_str());
+}
+
+void UpdateModel(Run& run) {
+  CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
+  PhraseComponent(run.phrases, run.phr_comp);
+  AccentComponent(run.accents, run.acc_comp);
+}
+
+void WriteCommands(Run& run, int stage) {
+  WritePac(run.phrases, run.accents, run.ln_fb, run.name, run.n_frames, stage, run.io);
+}
+
+// Steps 1-9: command line, files, contour and its preparation.
+
+// Step 1. Returns kGoOn with the log and the table open.
+Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
+  if (argc < 7) {
+    std::fputs(kUsage, run.io.out);
+    return EndRun(-1);
+  }
+  run.entry = ReadInt(argv[2]);
+  run.exit = ReadInt(argv[3]);
+  run.error = ReadFloat(argv[4]);
+  if (std::strstr(argv[5], "auto") != nullptr) {
+    run.fixed_fb = 0;
+  } else {
+    run.fixed_fb = 1;
+    run.Fb = ReadFloat(argv[5]);
+  }
+  run.alpha_f = ReadFloat(argv[6]) / 100.0f;
+  run.tp_frames = 1.0f / run.alpha_f;
+  if (argc == 8) {
+    run.use_labels = 1;
+    run.label_ext = argv[7];
+  }
+  run.fb_search = InitialFbSearch();
+
+  files.log.reset(std::fopen(kLogName, "a"));
+  if (!files.log) {
+    std::fprintf(run.io.err, "*** error : cannot open %s for appending.\n", kLogName);
+    return EndRun(-1);
+  }
+  run.io.log = files.log.get();
+
+  const std::string filename = argv[1];
+  const std::size_t dot = filename.rfind('.');
+  if (dot == std::string::npos) {
+    std::fprintf(run.io.out, "Error ! Check file name %s\n", filename.c_str());
+    return EndRun(-1);
+  }
+  run.name = filename.substr(0, dot);
+
+  const std::string table_path = run.name + "." + std::to_string(run.exit) + ".txt";
+  LogOpening(run, table_path);
+  files.table = std::make_unique<ReplacingFile>(table_path);
+  if (files.table->file() == nullptr) {
+    std::fprintf(run.io.err, "*** error : cannot create %s.\n", table_path.c_str());
+    return EndRun(-1);
+  }
+  return GoOn();
+}
+
+void ReadSyllableLabelFile(Run& /*run*/, const std::string& /*path*/) {}
+
+// Step 2.
+Step ReadInputs(Run& run) {
+  const std::string f0_path = run.name + ".f0_ascii";
+  LogOpening(run, f0_path);
+  switch (ReadF0Ascii(f0_path, run.f0_rec, run.io)) {
+    case F0ReadStatus::kRead:
+      break;
+    case F0ReadStatus::kMissing:
+      return EndRun(0);
+    case F0ReadStatus::kTooLong:
+      return EndRun(-1);
+  }
+  run.n_frames = static_cast<int>(run.f0_rec.size());
+  if (run.use_labels) {
+    const std::string label_path = run.name + "." + run.label_ext;
+    LogOpening(run, label_path);
+    ReadSyllableLabelFile(run, label_path);
+  }
+  return GoOn();
+}
+
+// Step 3.
+Step InitContour(Run& run) {
+  const std::size_t n = static_cast<std::size_t>(run.n_frames);
+  for (std::vector<float>* a :
+       {&run.time, &run.lf0, &run.lf0_spline, &run.slope, &run.hfc, &run.lfc, &run.d_hfc,
+        &run.d_lfc, &run.weight, &run.phr_comp, &run.acc_comp, &run.acc_signal, &run.phr_signal})
+    a->assign(n, 0.0f);
+  FillContour(run.f0_rec, run.time, run.lf0, run.io.log);
+  return GoOn();
+}
+
+// Step 4.
+Step FindStretch(Run& run) {
+  if (!FindAnalysedStretch(run.lf0, run.n_f0_start, run.n_f0_stop)) {
+    const char* text = "*** error : %s.f0_ascii has no stretch of three voiced frames.\n";
+    std::fprintf(run.io.err, text, run.name.c_str());
+    std::fprintf(run.io.log, text, run.name.c_str());
+    return EndRun(-1);
+  }
+  std::fprintf(run.io.log, "n_f0_start %i\n", run.n_f0_start);
+  std::fprintf(run.io.log, "n_f0_start %i n_f0_stop %i\n", run.n_f0_start, run.n_f0_stop);
+  LogOpening(run, run.name + ".words");
+  return GoOn();
+}
+
+// Step 5.
+Step PrepareLogContour(Run& run) {
+  RemoveSpikes(kSpikeRatio, kSpikeFloorHz, run.lf0, run.io.out);
+  TakeLogarithms(run.lf0, run.lf0_spline, run.weight);
+  return GoOn();
+}
+
+// Step 6.
+Step SmoothSplineContour(Run& /*run*/) { return GoOn(); }
+
+// Step 7.
+Step PreparePauses(Run& run) {
+  run.filter_margin = FillEdges(run.lf0_spline, run.lf0, run.n_f0_start, run.n_f0_stop);
+  run.pauses = FindPauses(run.lf0, kMinPauseFrames);
+  InterpolatePauses(run.lf0_spline, run.pauses);
+  return GoOn();
+}
+
+// Step 8.
+Step FilterSplineContour(Run& /*run*/) { return GoOn(); }
+
+// Steps 10-17: the command stages.
+
+// Step 10.
+Step SeparateComponents(Run& /*run*/) { return GoOn(); }
+
+// Step 11.
+Step PlaceMinimumCommands(Run& /*run*/) { return GoOn(); }
+
+// Step 12.
+Step PlaceHfcAccents(Run& /*run*/) { return GoOn(); }
+
+// Step 13.
+Step EstimateAmplitudes(Run& /*run*/) { return GoOn(); }
+
+void RefineSeparately(Run& /*run*/) {}
+
+// Step 14.
+Step WriteInitialCommandsAndRefineSeparately(Run& run) {
+  UpdateModel(run);
+  WriteCommands(run, 1);
+  if (run.exit == 1) return ToTable();
+  if (run.accents.empty() || run.phrases.empty()) {
+    std::fprintf(run.io.out, "number phrase commands %i number accent commands %i, exiting !\n",
+                 static_cast<int>(run.phrases.size()), static_cast<int>(run.accents.size()));
+    return EndRun(0);
+  }
+  RefineSeparately(run);
+  WriteCommands(run, 2);
+  float beta_sum = 0.0f, alpha_sum = 0.0f;
+  for (const AccentCommand& a : run.accents) beta_sum += a.beta;
+  for (const PhraseCommand& p : run.phrases) alpha_sum += p.alpha;
+  std::fprintf(run.io.log, "Mean beta %f, mean alpha %f\n",
+               beta_sum / static_cast<float>(run.accents.size()),
+               alpha_sum / static_cast<float>(run.phrases.size()));
+  UpdateModel(run);
+  if (run.exit == 2) return ToTable();
+  return GoOn();
+}
+
+void DeleteShortAccents(Run& /*run*/) {}
+void RefineToSplineContour(Run& /*run*/) {}
+
+// Step 15.
+Step RefineToSpline(Run& run) {
+  DeleteShortAccents(run);
+  RefineToSplineContour(run);
+  WriteCommands(run, 3);
+  UpdateModel(run);
+  if (run.exit == 3) return ToTable();
+  return GoOn();
+}
+
+void PruneByIndex(Run& /*run*/) {}
+void RefineToExtractedContour(Run& /*run*/) {}
+void PruneAfterExtractedFit(Run& /*run*/) {}
+
+// Step 16.
+Step RefineToExtracted(Run& run) {
+  PruneByIndex(run);
+  RefineToExtractedContour(run);
+  PruneAfterExtractedFit(run);
+  CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
+  WriteCommands(run, 4);
+  return GoOn();
+}
+
+// Step 17: the commands as the PAC file holds them.
+Step ReadBackCommands(Run& run) {
+  bool file_read = false;
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  if (!file_read && run.entry == 4) {
+    std::fprintf(run.io.err, "*** error : entry point 4 needs the commands of %s.\n",
+                 PacPath(run.name).c_str());
+    return EndRun(-1);
+  }
+  if (run.fixed_fb) run.ln_fb = std::log(run.Fb);
+  return GoOn();
+}
+
+void ConstrainAccentsToPauses(Run& /*run*/) {}
+
+// Step 9 for entry points 2 and 3: the commands to start from.
+Step ReadStartCommands(Run& run) {
+  bool file_read = false;
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  if (!file_read) {
+    std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
+                 PacPath(run.name).c_str());
+    return EndRun(-1);
+  }
+  ConstrainAccentsToPauses(run);
+  if (run.fixed_fb) run.ln_fb = std::log(run.Fb);
+  return GoOn();
+}
+
+// Steps 9-17: the entry point picks the first command stage; exit points leave early.
+Step RunCommandStages(Run& run) {
+  int first = 10;
+  if (run.entry == 2 || run.entry == 3) {
+    const Step read = ReadStartCommands(run);
+    if (read.next != Next::kGoOn) return read;
+    first = run.entry == 2 ? 15 : 16;
+  } else if (run.entry == 4) {
+    first = 17;
+  }
+  struct Stage {
+    int step;
+    Step (*run)(Run&);
+  };
+  static constexpr Stage kStages[] = {
+      {10, SeparateComponents},
+      {11, PlaceMinimumCommands},
+      {12, PlaceHfcAccents},
+      {13, EstimateAmplitudes},
+      {14, WriteInitialCommandsAndRefineSeparately},
+      {15, RefineToSpline},
+      {16, RefineToExtracted},
+      {17, ReadBackCommands},
+  };
+  for (const Stage& stage : kStages) {
+    if (stage.step < first) continue;
+    const Step result = stage.run(run);
+    if (result.next != Next::kGoOn) return result;
+  }
+  return GoOn();
+}
+
+float At(const std::vector<float>& a, int k) {
+  return static_cast<std::size_t>(k) < a.size() ? a[k] : 0.0f;
+}
+
+// Step 18: the table of all contours and the error of the final model.
+void WriteTableAndTotalError(Run& run, std::FILE* table) {
+  for (int k = 0; k < run.n_frames; ++k)
+    std::fprintf(table, "%f %f %f %f %f %f %f %f %f %f\n", At(run.time, k), At(run.lf0, k),
+                 At(run.lf0_spline, k), At(run.lfc, k), At(run.hfc, k), At(run.acc_comp, k),
+                 At(run.phr_comp, k), At(run.acc_signal, k), At(run.phr_signal, k), run.ln_fb);
+  for (int k = 0; k < run.n_frames; ++k)
+    run.weight[k] = run.f0_rec[k].voicing != 0.0f ? 1.0f : 0.0f;
+  float before = 0.0f, after = 0.0f;
+  float ln_fb = run.ln_fb;
+  SearchFb(before, after, run.lf0, run.phr_comp, run.acc_comp, ln_fb, run.fb_search,
+           run.n_frames, run.n_f0_start, run.n_f0_stop, run.weight, run.io.out);
+  const char* text = "*******total_delta %f = %f\n";
+  std::fprintf(run.io.log, text, after, std::exp(after));
+  std::fprintf(run.io.out, text, after, std::exp(after));
+}
+
+Step RunStages(Run& run, RunFiles& files) {
+  using Stage = Step (*)(Run&);
+  for (Stage stage : {ReadInputs, InitContour, FindStretch, PrepareLogContour,
+                      SmoothSplineContour, PreparePauses, FilterSplineContour}) {
+    const Step result = stage(run);
+    if (result.next != Next::kGoOn) return result;
+  }
+  const Step commands = RunCommandStages(run);
+  if (commands.next == Next::kEnd) return commands;
+  WriteTableAndTotalError(run, files.table->file());
+  return GoOn();
+}
+
+}  // namespace
+
+int RunConturon(int argc, char** argv, RunIo io) {
+  Run run;
+  run.io = io;
+  run.io.log = nullptr;
+  RunFiles files;
+  Step result = ReadCommandLine(argc, argv, run, files);
+  if (result.next == Next::kGoOn) result = RunStages(run, files);
+  // Step 19. The table is replaced by what was written, an empty one when the run ended
+  // before the table step.
+  int status = result.next == Next::kEnd ? result.status : 0;
+  if (files.table && files.table->file() != nullptr && !files.table->Commit()) {
+    std::fprintf(run.io.err, "*** error : cannot write %s.\n", files.table->path().c_str());
+    status = -1;
+  }
+  std::fflush(run.io.out);
+  return status;
+}
 
 }  // namespace extract

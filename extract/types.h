@@ -109,6 +109,7 @@ struct Run {
   int n_f0_stop = 0;
   float ln_fb = 0.0f;
   SearchState fb_search;
+  int filter_margin = 10;  // frames the smoothing filter needs at each end
 
   std::vector<F0Rec> f0_rec;
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "extract/build_variant.h"
 #include "extract/replace_file.h"
 
 namespace extract {
@@ -179,7 +180,11 @@ bool ParsePac(std::FILE* f, PacContents& pac, const RunIo& io, int& bad_line,
       a.T1 = v[0] * 100.0f;
       a.T2 = v[1] * 100.0f;
       a.Aa = v[2];
-      a.pol = a.Aa >= 0.0f ? 1 : -1;
+      // The earlier build reads an amplitude of exactly 0 as negative.
+      if constexpr (kEarlierBuild)
+        a.pol = a.Aa > 0.0f ? 1 : -1;
+      else
+        a.pol = a.Aa >= 0.0f ? 1 : -1;
       a.beta = v[3] / 100.0f;
       pac.accents.push_back(a);
     }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "extract/build_variant.h"
+#include "../capture.h"
 #include "extract/model.h"
+#include "extract/pac_file.h"
 #include "extract/pruning.h"
 #include "extract/refinement.h"
 
@@ -135,6 +137,21 @@ TEST(EarlierSeparateAccentFit, ListsTheCommandsAfterTheFit) {
   SeparateAccentFit(t.run);
   EXPECT_THAT(t.log.Text(),
               HasSubstr("Acc 0 Aa 0.300000 T1 100.000000 T2 150.000000 1 1 pol 1\n"));
+}
+
+TEST(EarlierReadPac, ZeroAmplitudeIsNegative) {
+  testing::TempDir dir;
+  testing::CapturedIo cap;
+  const std::string name = dir.File("take");
+  std::vector<PhraseCommand> phr = {Phrase(-25, 0.3f, 0.02f, 300)};
+  std::vector<AccentCommand> acc = {Accent(50, 80, 0.0f), Accent(100, 130, 0.3f),
+                                    Accent(150, 180, -0.2f)};
+  ASSERT_EQ(WritePac(phr, acc, std::log(100.0f), name, 300, 4, cap.io()), 4);
+  float ln_fb = 0.0f;
+  ASSERT_EQ(ReadPac(phr, acc, ln_fb, name, cap.io()), 4);
+  EXPECT_EQ(acc[0].pol, -1);
+  EXPECT_EQ(acc[1].pol, 1);
+  EXPECT_EQ(acc[2].pol, -1);
 }
 
 }  // namespace

@@ -35,5 +35,14 @@ function(project_gtests dir label)
       PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       BUILD_ROOT_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    # Executables named *_praat_test run the real Praat and carry the label "praat" too.
+    # The discovery script cannot pass a list of labels, so a second include file adds it.
+    if(name MATCHES "_praat_test$")
+      set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+      file(WRITE ${labels_file} "foreach(t IN LISTS ${name}_TESTS)\n"
+           "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${label};praat\")\n"
+           "endforeach()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    endif()
   endforeach()
 endfunction()

@@ -93,16 +93,18 @@ TEST(WritePacFile, FullListsRoundTrip) {
   EXPECT_DOUBLE_EQ(back.tones.ItemAt(100).T1, 9.9);
 }
 
-TEST(WritePacFile, FailureLeavesTheOldFile) {
+TEST(WritePacFile, FailureLeavesNothingBehind) {
   TempDir dir;
-  const std::string path = dir.Write("old.PAC", "old content");
-  std::filesystem::permissions(
-      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const FileResult r = WritePacFile(path, ExampleParams());
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-  if (r.status == 1) GTEST_SKIP() << "running with rights that ignore folder permissions";
-  EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
-  EXPECT_EQ(ReadAll(path), "old content");
+  // A folder in the way of the rename: the write fails and no temporary file stays.
+  std::filesystem::create_directories(dir.path() / "in the way.PAC" / "x");
+  const FileResult r = WritePacFile(dir.File("in the way.PAC"), ExampleParams());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.message.find(dir.File("in the way.PAC")), std::string::npos) << r.message;
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
   EXPECT_EQ(WritePacFile(dir.File("missing/x.PAC"), ExampleParams()).status, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "io/speech_frame.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using editor::CSpeechFrame;
@@ -99,15 +98,17 @@ TEST_F(SpeechFrameTest, ReadsAndFramesOneSecondAt16kHz) {
   ASSERT_EQ(speech_.ReadWAV(path), 1);
   EXPECT_EQ(report_.str(),
             "================\n Read wave file \n================\n"
-            "Wave File Path           : " + path + "\n"
-            "Format Tag               : 1\n"
-            "Number of Channels       : 1\n"
-            "Samples per Second       : 16000\n"
-            "Average Bytes per Second : 32000\n"
-            "Block Alignment          : 2\n"
-            "Bits per Sample          : 16\n"
-            "Number of Samples        : 16000\n"
-            "Length                   : 1.00000 seconds\n");
+            "Wave File Path           : " +
+                path +
+                "\n"
+                "Format Tag               : 1\n"
+                "Number of Channels       : 1\n"
+                "Samples per Second       : 16000\n"
+                "Average Bytes per Second : 32000\n"
+                "Block Alignment          : 2\n"
+                "Bits per Sample          : 16\n"
+                "Number of Samples        : 16000\n"
+                "Length                   : 1.00000 seconds\n");
   EXPECT_EQ(speech_.SampleCount(), 16000u);
   double peak = 0.0;
   int upwardCrossings = 0;
@@ -168,7 +169,7 @@ TEST_F(SpeechFrameTest, RejectsBadFiles) {
   struct Case {
     const char* name;
     std::string bytes;
-    const char* error;  // part of Error()
+    const char* error;   // part of Error()
     const char* report;  // part of the report, or ""
   };
   auto spec = [](auto change) {
@@ -186,8 +187,10 @@ TEST_F(SpeechFrameTest, RejectsBadFiles) {
       {"no fmt", spec([](WavSpec& w) { w.fmt = "fmt_"; }), "no \"fmt \" chunk", ""},
       {"cut in the format fields", good.substr(0, 20), "header cut short", ""},
       {"cut before the data tag", good.substr(0, 38), "no \"data\" chunk", ""},
-      {"format chunk of 18 bytes",
-       spec([](WavSpec& w) { w.fmtSize = 18; w.extra = std::string(2, '\0'); }),
+      {"format chunk of 18 bytes", spec([](WavSpec& w) {
+         w.fmtSize = 18;
+         w.extra = std::string(2, '\0');
+       }),
        "no \"data\" chunk", ""},
       {"LIST chunk before data",
        spec([](WavSpec& w) { w.extra = std::string("LIST\x04\x00\x00\x00INFO", 12); }),
@@ -253,7 +256,9 @@ TEST_F(SpeechFrameTest, Windows) {
   w.data = Samples16(std::vector<std::int16_t>(10, 100));
   ASSERT_EQ(speech_.ReadWAV(Write("w.wav", MakeWav(w))), 1);
   ASSERT_EQ(speech_.EnFrame(0.04, 0.01, CSpeechFrame::kHann), 10u);
-  auto window = [&] { return std::vector<double>(speech_.Window().begin(), speech_.Window().end()); };
+  auto window = [&] {
+    return std::vector<double>(speech_.Window().begin(), speech_.Window().end());
+  };
   EXPECT_THAT(window(), testing::Pointwise(testing::DoubleNear(1e-15), {0.0, 0.5, 1.0, 0.5}));
   EXPECT_EQ(speech_.MakeWindow(CSpeechFrame::kHamming), 4u);
   EXPECT_THAT(window(), testing::Pointwise(testing::DoubleNear(1e-15), {0.08, 0.54, 1.0, 0.54}));

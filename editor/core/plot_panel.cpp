@@ -1,0 +1,332 @@
+#include "core/plot_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace editor {
+
+namespace {
+
+// Converts toward zero, holding values far outside any window (and NaN) at the limit.
+int TruncPixel(double v) {
+  constexpr double kLimit = CPlotPanel::kPixelLimit;
+  if (!(v > -kLimit)) return -CPlotPanel::kPixelLimit;
+  if (v > kLimit) return CPlotPanel::kPixelLimit;
+  return static_cast<int>(v);
+}
+
+// Length of a tick mark at the x and y axes, px.
+constexpr int kTickLength = 5;
+
+}  // namespace
+
+// ---- AxisLabels ----
+
+void AxisLabels::Allocate(int n) {
+  m_items.clear();
+  if (n > 0) m_items.resize(static_cast<std::size_t>(std::min(n, kMaxItems)));
+}
+
+int AxisLabels::SetLabel(int index, double value, const std::string& text) {
+  if (index < 0 || index >= Count()) return 0;
+  Item& item = m_items[static_cast<std::size_t>(index)];
+  item.value = value;
+  item.text = text.substr(0, kMaxText);
+  return 1;
+}
+
+void AxisLabels::MakeTicks(double from, double to, double step, int decimals) {
+  const double steps = std::ceil((to - from) / step);
+  if (!(step > 0.0) || !std::isfinite(steps) || steps + 1 > kMaxItems) {
+    Allocate(0);
+    return;
+  }
+  const int n = static_cast<int>(steps);
+  Allocate(n + 1);
+  decimals = std::clamp(decimals, 0, 20);
+  for (int i = 0; i <= n; ++i) {
+    const double value = from + i * step;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    SetLabel(i, value, text);
+  }
+}
+
+// ---- ranges and conversions ----
+
+void CPlotPanel::SetOuterRect(const PixelRect& outer) {
+  m_outer = outer;
+  m_plot = PixelRect{outer.left + marginLeft, outer.top + marginTop, outer.right - marginRight,
+                     outer.bottom - marginBottom};
+}
+
+void CPlotPanel::SetRange(double xmin, double xmax, double ymin, double ymax) {
+  m_full = DataRange{xmin, xmax, ymin, ymax};
+  m_visible = m_full;
+}
+
+void CPlotPanel::SetSeries(const double* x, const double* y, std::size_t count, char markerStyle,
+                           Rgb color, int index) {
+  if (index < 0 || index >= kSeriesCount) return;
+  PlotSeries& s = m_series[static_cast<std::size_t>(index)];
+  s.x.assign(x, x + count);
+  s.y.assign(y, y + count);
+  s.markerStyle = markerStyle;
+  s.color = color;
+  s.hasPen = true;
+}
+
+void CPlotPanel::SetSeries(const std::vector<double>& x, const std::vector<double>& y,
+                           char markerStyle, Rgb color, int index) {
+  SetSeries(x.data(), y.data(), std::min(x.size(), y.size()), markerStyle, color, index);
+}
+
+void CPlotPanel::ClearSeries(int index) {
+  if (index < 0 || index >= kSeriesCount) return;
+  PlotSeries& s = m_series[static_cast<std::size_t>(index)];
+  s.x.clear();
+  s.y.clear();
+  s.hasPen = false;
+}
+
+int CPlotPanel::XToPixel(double x) const {
+  const double x0 = m_visible.xmin;
+  const double x1 = m_visible.xmax;
+  return TruncPixel((x - x0) / (x1 - x0) * (m_plot.right - m_plot.left - 2) + (m_plot.left + 1));
+}
+
+int CPlotPanel::YToPixel(double y) const {
+  const double y0 = m_visible.ymin;
+  const double y1 = m_visible.ymax;
+  return TruncPixel((y - y0) / (y1 - y0) * (m_plot.top - m_plot.bottom + 2) +
+                    (m_plot.bottom - 1));
+}
+
+double CPlotPanel::PixelToX(int px) const {
+  const double x0 = m_visible.xmin;
+  const double x1 = m_visible.xmax;
+  return x0 + (x1 - x0) * (px - m_plot.left - 1) / (m_plot.right - m_plot.left - 2);
+}
+
+double CPlotPanel::PixelToY(int py) const {
+  const double y0 = m_visible.ymin;
+  const double y1 = m_visible.ymax;
+  return y0 + (y1 - y0) * (py - m_plot.bottom + 1) / (m_plot.top - m_plot.bottom + 2);
+}
+
+PixelRect CPlotPanel::VisibleBounds() const {
+  return PixelRect{XToPixel(m_visible.xmin), YToPixel(m_visible.ymax), XToPixel(m_visible.xmax),
+                   YToPixel(m_visible.ymin)};
+}
+
+// ---- zoom and scroll ----
+
+void CPlotPanel::Zoom(int direction) {
+  const double w = m_visible.xmax - m_visible.xmin;
+  if (direction > 0) {
+    m_visible.xmin += w / 4;
+    m_visible.xmax -= w / 4;
+    return;
+  }
+  m_visible.xmin -= w / 2;
+  m_visible.xmax += w / 2;
+  if (m_visible.xmin < m_full.xmin) m_visible.xmin = m_full.xmin;
+  if (m_visible.xmax > m_full.xmax) m_visible.xmax = m_full.xmax;
+}
+
+void CPlotPanel::ResetView() {
+  m_visible.xmin = m_full.xmin;
+  m_visible.xmax = m_full.xmax;
+}
+
+void CPlotPanel::ScrollTo(double xmin) {
+  const double w = m_visible.xmax - m_visible.xmin;
+  m_visible.xmin = std::max(xmin, m_full.xmin);
+  m_visible.xmax = m_visible.xmin + w;
+}
+
+void CPlotPanel::SetVisibleX(double xmin, double xmax) {
+  m_visible.xmin = xmin;
+  m_visible.xmax = xmax;
+}
+
+// ---- clipping ----
+
+SegmentCrossings CPlotPanel::ClipSegment(PixelPoint a, PixelPoint b) const {
+  const PixelRect bounds = VisibleBounds();
+  SegmentCrossings out;
+  const int xa = std::min(a.x, b.x);
+  const int xb = std::max(a.x, b.x);
+  const int ya = std::min(a.y, b.y);
+  const int yb = std::max(a.y, b.y);
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+
+  auto atColumn = [&](int bound, int slot) {
+    if (!(xa < bound && bound < xb)) return;
+    const int y = TruncPixel(a.y + dy * (bound - a.x) / dx);
+    out.crosses[slot] = true;
+    out.point[slot] = PixelPoint{bound, y};
+    out.valid[slot] = bounds.top <= y && y <= bounds.bottom;
+  };
+  auto atRow = [&](int bound, int slot) {
+    if (!(ya < bound && bound < yb)) return;
+    const int x = TruncPixel(a.x + dx * (bound - a.y) / dy);
+    out.crosses[slot] = true;
+    out.point[slot] = PixelPoint{x, bound};
+    out.valid[slot] = bounds.left <= x && x <= bounds.right;
+  };
+  atColumn(bounds.left, SegmentCrossings::kLeft);
+  atRow(bounds.top, SegmentCrossings::kTop);
+  atColumn(bounds.right, SegmentCrossings::kRight);
+  atRow(bounds.bottom, SegmentCrossings::kBottom);
+  return out;
+}
+
+// ---- painting ----
+
+void CPlotPanel::Paint(PlotCanvas& canvas) {
+  SetOuterRect(m_outer);
+  const PixelRect bounds = VisibleBounds();
+
+  canvas.SetBrush(frameFill);
+  canvas.SetPen(framePen, framePenWidth);
+  canvas.Rectangle(m_outer);
+  canvas.SetBrush(plotFill);
+  canvas.SetPen(plotPen, plotPenWidth);
+  canvas.Rectangle(m_plot);
+
+  for (const PlotSeries& s : m_series) {
+    if (s.count() > 0) DrawSeries(canvas, s, bounds);
+  }
+
+  canvas.SetFont(font);
+  DrawLabels(canvas, bounds);
+}
+
+void CPlotPanel::DrawSeries(PlotCanvas& canvas, const PlotSeries& s,
+                            const PixelRect& bounds) const {
+  canvas.SetPen(s.color, 1);
+  PixelPoint prev{};
+  bool prevInside = false;
+  for (std::size_t i = 0; i < s.count(); ++i) {
+    const PixelPoint p{XToPixel(s.x[i]), YToPixel(s.y[i])};
+    const bool inside = bounds.left <= p.x && p.x <= bounds.right && bounds.top <= p.y &&
+                        p.y <= bounds.bottom;
+    // A point on the pixel of the previous one adds nothing to the picture.
+    if (i > 0 && p == prev) continue;
+    const int x = p.x;
+    const int y = p.y;
+    switch (s.markerStyle) {
+      case '*':
+        if (!inside) break;
+        canvas.MoveTo(x, y - 3), canvas.LineTo(x, y + 4);
+        canvas.MoveTo(x - 3, y), canvas.LineTo(x + 4, y);
+        canvas.MoveTo(x - 2, y - 2), canvas.LineTo(x + 3, y + 3);
+        canvas.MoveTo(x + 2, y - 2), canvas.LineTo(x - 3, y + 3);
+        break;
+      case '+':
+        if (!inside) break;
+        canvas.MoveTo(x, y - 2), canvas.LineTo(x, y + 3);
+        canvas.MoveTo(x - 2, y), canvas.LineTo(x + 3, y);
+        break;
+      case '.':
+        if (inside) canvas.Ellipse(PixelRect{x - 1, y - 1, x + 1, y + 1});
+        break;
+      case 'o':
+        if (inside) canvas.Ellipse(PixelRect{x - 2, y - 2, x + 2, y + 2});
+        break;
+      case 'x':
+        if (!inside) break;
+        canvas.MoveTo(x - 2, y - 2), canvas.LineTo(x + 3, y + 3);
+        canvas.MoveTo(x + 2, y - 2), canvas.LineTo(x - 3, y + 3);
+        break;
+      case '-':
+        if (i > 0) DrawClippedLine(canvas, prev, prevInside, p, inside);
+        break;
+      default:
+        break;
+    }
+    prev = p;
+    prevInside = inside;
+  }
+}
+
+void CPlotPanel::DrawClippedLine(PlotCanvas& canvas, PixelPoint p, bool pInside, PixelPoint q,
+                                 bool qInside) const {
+  if (pInside && qInside) {
+    canvas.MoveTo(p.x, p.y);
+    canvas.LineTo(q.x, q.y);
+    return;
+  }
+  const SegmentCrossings c = ClipSegment(p, q);
+  constexpr SegmentCrossings::Bound kOrder[] = {SegmentCrossings::kLeft, SegmentCrossings::kRight,
+                                                SegmentCrossings::kTop, SegmentCrossings::kBottom};
+  bool moved = false;
+  if (pInside || qInside) {
+    const PixelPoint from = pInside ? p : q;
+    canvas.MoveTo(from.x, from.y);
+    moved = true;
+  }
+  for (SegmentCrossings::Bound bound : kOrder) {
+    if (!c.crosses[bound] || !c.valid[bound]) continue;
+    const PixelPoint& at = c.point[bound];
+    if (moved) {
+      canvas.LineTo(at.x, at.y);
+    } else {
+      canvas.MoveTo(at.x, at.y);
+      moved = true;
+    }
+  }
+}
+
+void CPlotPanel::DrawLabels(PlotCanvas& canvas, const PixelRect& bounds) const {
+  const double x0 = m_visible.xmin;
+  const double x1 = m_visible.xmax;
+  const double y0 = m_visible.ymin;
+  const double y1 = m_visible.ymax;
+
+  if (xLabels.shown) {
+    canvas.SetPen(plotPen, plotPenWidth);
+    for (const AxisLabels::Item& item : xLabels.Items()) {
+      if (!(x0 <= item.value && item.value <= x1)) continue;
+      const int px = XToPixel(item.value);
+      canvas.MoveTo(px, bounds.bottom);
+      canvas.LineTo(px, bounds.bottom - kTickLength);
+      canvas.DrawText(item.text, PixelRect{px - 50, bounds.bottom + 5, px + 50, bounds.bottom + 25},
+                      TextAlign::kCenter);
+    }
+  }
+
+  // The first segment band starts at the left edge of the window, or at the left bound
+  // of the plot once a value label has been drawn there.
+  int bandStart = 0;
+  if (yLabels.shown) {
+    canvas.SetPen(plotPen, plotPenWidth);
+    for (const AxisLabels::Item& item : yLabels.Items()) {
+      if (!(y0 <= item.value && item.value <= y1)) continue;
+      const int py = YToPixel(item.value);
+      canvas.MoveTo(bounds.left, py);
+      canvas.LineTo(bounds.left + kTickLength, py);
+      canvas.DrawText(item.text, PixelRect{bounds.left - 105, py - 10, bounds.left - 5, py + 10},
+                      TextAlign::kRight);
+      bandStart = bounds.left;
+    }
+  }
+
+  if (segmentLabels.shown) {
+    canvas.SetPen(plotPen, plotPenWidth);
+    for (const AxisLabels::Item& item : segmentLabels.Items()) {
+      if (!(x0 <= item.value && item.value <= x1)) continue;
+      const int px = XToPixel(item.value);
+      canvas.MoveTo(px, bounds.top);
+      canvas.LineTo(px, bounds.bottom);
+      canvas.DrawText(item.text, PixelRect{bandStart, bounds.top + 5, px, bounds.top + 25},
+                      TextAlign::kCenter);
+      bandStart = px;
+    }
+  }
+}
+
+}  // namespace editor

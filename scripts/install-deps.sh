@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
   libgl1-mesa-dev libxkbcommon-dev
-  qt6-qpa-plugins
+  qt6-qpa-plugins fonts-liberation
   libfftw3-dev
   clang libclang-rt-14-dev clang-format
   praat xvfb xauth sox espeak-ng

@@ -1,0 +1,247 @@
+// The main window of Pitchwright: four plot panels (waveform, F0 with the model, tone
+// commands, phrase commands), the value boxes of the selected commands and the model,
+// and the buttons of the file, extraction and resynthesis actions. It owns the
+// parameter set, the F0 table, the recording and the panels for the life of the
+// program; every change of the model ends in RefreshModel.
+//
+// The implementation is split by concern:
+//   editor_dlg.cpp          construction, controls, initialisation, layout, paint, events
+//   editor_dlg_refresh.cpp  RefreshModel, SetupAfterLoad and the shape builders
+//   editor_dlg_values.cpp   value boxes, selection steps, add and delete, sliders
+//   editor_dlg_mouse.cpp    mouse editing in the panels
+//   editor_dlg_scroll.cpp   scroll bar, zoom and playback
+//   editor_dlg_files.cpp    opening recordings and parameter files
+//   editor_dlg_tools.cpp    Praat link, resynthesis and the automatic extraction
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "core/f0_table.h"
+#include "core/model_params.h"
+#include "core/plot_panel.h"
+#include "io/editor_settings.h"
+#include "view/dialog_base.h"
+
+class QPaintEvent;
+class QResizeEvent;
+class QMouseEvent;
+class QShowEvent;
+class QContextMenuEvent;
+
+namespace editor {
+
+// Key and button flags passed to the mouse handlers, as the classic window messages
+// carry them.
+inline constexpr unsigned kMkLButton = 0x0001;
+inline constexpr unsigned kMkRButton = 0x0002;
+inline constexpr unsigned kMkShift = 0x0004;
+inline constexpr unsigned kMkControl = 0x0008;
+inline constexpr unsigned kMkMButton = 0x0010;
+
+// Scroll codes passed to OnHScroll and OnVScroll.
+inline constexpr int kSbLineLeft = 0;
+inline constexpr int kSbLineRight = 1;
+inline constexpr int kSbPageLeft = 2;
+inline constexpr int kSbPageRight = 3;
+inline constexpr int kSbThumbPosition = 4;
+inline constexpr int kSbThumbTrack = 5;
+inline constexpr int kSbLeft = 6;
+inline constexpr int kSbRight = 7;
+inline constexpr int kSbEndScroll = 8;
+
+class CEditorDlg : public CDialogBase {
+  Q_OBJECT
+
+ public:
+  // Size of the dialog template in pixels (595 x 390 dialog units of an 8-point font).
+  static constexpr int kTemplateWidth = 893;
+  static constexpr int kTemplateHeight = 634;
+  static constexpr const char* kCaption = "Pitchwright";
+  static constexpr const char* kAboutText = "&About Pitchwright...";
+
+  // Value ranges of the hidden sliders, in this order.
+  enum SliderRangeIndex { kRangeFb, kRangeAt34, kRangeAt12, kRangeAp, kRangeT4, kRangeT3,
+                          kRangeT2, kRangeT1, kRangeT0, kRangeCount };
+  struct SliderRange {
+    double upper = 0.0;
+    double lower = 0.0;
+  };
+
+  explicit CEditorDlg(QWidget* parent = nullptr);
+  ~CEditorDlg() override;
+
+  // The dialog initialisation; runs once, before the window is first shown (also when
+  // a test calls it itself).
+  void OnInitDialog();
+  bool Initialised() const { return m_initialised; }
+
+  // Places the panels and the visible controls for the current client size.
+  void LayoutControls();
+  // The size message: the first one of the program only clears the flag, every later
+  // one lays out.
+  void OnSize(int width, int height);
+  // System-menu commands; 16 opens the About box.
+  void OnSysCommand(int id);
+  void ShowAbout();
+
+  // Part of the main refresh (editor_dlg_refresh.cpp).
+  void RefreshModel();
+  void SetupAfterLoad();
+  // Shapes of all tone (8 points each) and phrase (3 points each) commands in list
+  // order; return the number of points.
+  int BuildToneShapes(std::vector<double>& x, std::vector<double>& y) const;
+  int BuildPhraseShapes(std::vector<double>& x, std::vector<double>& y) const;
+
+  // Value boxes, selection, add and delete, sliders (editor_dlg_values.cpp).
+  void OnChangeT1();
+  void OnChangeT0();
+  void OnChangeT2();
+  void OnChangeT3();
+  void OnChangeT4();
+  void OnChangeAp();
+  void OnChangeAt12();
+  void OnChangeAt34();
+  void OnChangeFb();
+  void OnChangeAlpha();
+  void OnChangeBeta();
+  void OnChangeGamma();
+  void OnChangeT0e();
+  void SelectTone();
+  void SelectPhrase();
+  void OnPrevTone();
+  void OnNextTone();
+  void OnPrevPhrase();
+  void OnNextPhrase();
+  void OnDeleteTone();
+  void OnDeletePhrase();
+  void OnAddTone();
+  void OnAddPhrase();
+  // Sets slider sliderId from value in [lower, upper]; direction > 0 horizontal.
+  void ValueToSlider(double value, int sliderId, double lower, double upper, int direction);
+  double SliderToValue(int sliderId, double lower, double upper, int direction) const;
+
+  // Mouse editing (editor_dlg_mouse.cpp). flags: kMk* bits; point in client pixels.
+  void OnLButtonDown(unsigned flags, QPoint point);
+  void OnMouseMove(unsigned flags, QPoint point);
+  void OnLButtonUp(unsigned flags, QPoint point);
+  void OnLButtonDblClk(unsigned flags, QPoint point);
+  void OnRButtonDown(unsigned flags, QPoint point);
+  void ResetModel();
+
+  // Scrolling, zoom and playback (editor_dlg_scroll.cpp). code: kSb*; sourceId: the
+  // scroll bar or slider.
+  void OnHScroll(int code, int position, int sourceId);
+  void OnVScroll(int code, int position, int sourceId);
+  void OnZoomIn();
+  void OnZoomOut();
+  void OnWholeRange();
+  void UpdateThumb();
+  // Starts or stops the playback of m_wavPath with the moving cursor.
+  void TogglePlayback();
+
+  // Files (editor_dlg_files.cpp).
+  void OnOpenWav();
+  // Opens the recording at path as "Open Wav" does after its dialog.
+  void OpenWavPath(const QString& path);
+  void LoadRecording();
+  void OnOpenPac();
+  void OnSavePac();
+
+  // Outside tools (editor_dlg_tools.cpp).
+  void OnSaveWav();
+  void OnReSynthesis();
+  void OnAutoPac();
+  // Makes the Praat link ready (may ask where Praat is).
+  void EnsurePraat();
+
+  // Read access for tests and snapshots.
+  const ModelParams& Params() const { return m_params; }
+  const CPlotPanel& WavePanel() const { return m_wavePanel; }
+  const CPlotPanel& F0Panel() const { return m_f0Panel; }
+  const CPlotPanel& TonePanel() const { return m_tonePanel; }
+  const CPlotPanel& PhrasePanel() const { return m_phrasePanel; }
+
+ protected:
+  void DoDataExchange(DataExchange& dx) override;
+  void OnTimer(int id) override;
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ public:
+  // ---- state (public so that the handlers of each concern and their tests reach it) ----
+  EditorSettings m_settings;
+
+  double m_T1 = 0.0;
+  double m_T0 = 0.0;
+  double m_T2 = 0.0;
+  double m_T3 = 0.0;
+  double m_T4 = 0.0;
+  double m_Ap = 0.0;
+  double m_At12 = 0.0;
+  double m_At34 = 0.0;
+  double m_Fb = 0.0;
+  double m_alpha = 0.0;
+  double m_beta = 0.0;
+  double m_gamma = 0.0;
+  double m_T0e = 0.0;
+  QString m_rmsText;
+  QString m_cursorTimeText;
+  QString m_cursorFreqText;
+
+  std::array<SliderRange, kRangeCount> m_sliderRange{};
+  int m_selPhrase = 0;
+  int m_selTone = 0;
+  int m_scrollMin = 0;
+  int m_scrollMax = 200;
+
+  ModelParams m_params;
+  QString m_paramCsvPath;
+  QString m_phraseCsvPath;
+  QString m_toneCsvPath;
+  QString m_pacPath;
+
+  CPlotPanel m_f0Panel;
+  CPlotPanel m_wavePanel;
+  CPlotPanel m_tonePanel;
+  CPlotPanel m_phrasePanel;
+
+  F0Table m_f0Table;
+
+  QString m_wavPath;
+  QString m_wavDir;
+  QString m_wavTitle;
+
+  int m_modelDirty = 0;
+  int m_selectionOnly = 0;
+  int m_dragBaseline = 0;
+  int m_dragHandle = 0;
+  QPoint m_mouseDown;
+  int m_handle = -1;
+  int m_labelsLoaded = 0;
+  int m_f0FromFile = 0;
+  int m_playing = 0;
+  std::int64_t m_playStart = 0;
+
+ private:
+  void CreateControls();
+  void ConnectControls();
+  // Rectangle of a panel for QWidget::update (right and bottom exclusive).
+  static QRect ToQRect(const PixelRect& r);
+  void InvalidatePanel(const CPlotPanel& panel);
+
+  bool m_initialised = false;
+  static bool s_firstSize;  // no size message seen yet in this process
+};
+
+}  // namespace editor

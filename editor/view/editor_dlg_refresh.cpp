@@ -1,0 +1,270 @@
+// The main refresh: evaluates the model at the F0 rows, fills the panels with the
+// components, contours, base line and command shapes, and computes the RMS deviation.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "view/editor_dlg.h"
+#include "view/editor_ids.h"
+
+namespace editor {
+
+namespace {
+
+constexpr Rgb kComponentColor{255, 85, 0};
+constexpr Rgb kShapesColor{0, 170, 0};
+constexpr Rgb kSelectionColor{0, 85, 255};
+constexpr Rgb kZeroLineColor{0, 0, 0};
+constexpr Rgb kBaseLineColor{255, 85, 0};
+constexpr Rgb kPhraseContourColor{255, 204, 85};
+constexpr Rgb kModelContourColor{0, 0, 255};
+
+// Series of the panels.
+constexpr int kSeriesComponent = 0;  // tone and phrase panels; also the component cache
+constexpr int kSeriesShapes = 1;
+constexpr int kSeriesSelection = 2;
+constexpr int kSeriesCorners = 3;
+constexpr int kSeriesZeroLine = 4;
+constexpr int kSeriesBaseLine = 1;  // F0 panel
+constexpr int kSeriesPhraseContour = 2;
+constexpr int kSeriesModelContour = 3;
+
+// The base line and the zero lines reach this far beyond the data, s.
+constexpr double kLineReachS = 100.0;
+// Rows whose tone component a drag of a tone handle recomputes: from this long before
+// T1 to this long after T2 of the dragged command, s.
+constexpr double kToneDragBeforeS = 0.5;
+constexpr double kToneDragAfterS = 1.0;
+// F0 values at or below this are not measurements (unvoiced rows hold 0), Hz.
+constexpr double kVoicedMinHz = 1.0;
+// Added to the count of voiced rows so that no rows give a deviation of 0.
+constexpr double kRmsCountGuard = 0.1;
+
+void SetAmplitudeLabels(CPlotPanel& panel) {
+  panel.yLabels.Allocate(3);
+  panel.yLabels.SetLabel(0, -1.0, "- 1.0");
+  panel.yLabels.SetLabel(1, 0.0, "  0.0");
+  panel.yLabels.SetLabel(2, 1.0, "  1.0");
+}
+
+void SetZeroLine(CPlotPanel& panel) {
+  const double x[2] = {panel.FullXMin() - kLineReachS, panel.FullXMax() + kLineReachS};
+  const double y[2] = {0.0, 0.0};
+  panel.SetSeries(x, y, 2, '-', kZeroLineColor, kSeriesZeroLine);
+}
+
+}  // namespace
+
+int CEditorDlg::BuildToneShapes(std::vector<double>& x, std::vector<double>& y) const {
+  x.clear();
+  y.clear();
+  for (int i = 1; i <= m_params.tones.Count(); ++i) {
+    const ToneCmd& c = m_params.tones.ItemAt(i);
+    x.insert(x.end(), {c.T1, c.T1, c.T2, c.T2, c.T3, c.T3, c.T4, c.T4});
+    y.insert(y.end(), {0.0, c.At12, c.At12, 0.0, 0.0, c.At34, c.At34, 0.0});
+  }
+  return static_cast<int>(x.size());
+}
+
+int CEditorDlg::BuildPhraseShapes(std::vector<double>& x, std::vector<double>& y) const {
+  x.clear();
+  y.clear();
+  for (int i = 1; i <= m_params.phrases.Count(); ++i) {
+    const PhraseCmd& c = m_params.phrases.ItemAt(i);
+    x.insert(x.end(), {c.T0, c.T0, c.T0});
+    y.insert(y.end(), {0.0, c.Ap, 0.0});
+  }
+  return static_cast<int>(x.size());
+}
+
+void CEditorDlg::RefreshModel() {
+  // 1-2. Shapes of the selected commands.
+  if (m_selTone >= 1 && m_selTone <= m_params.tones.Count()) {
+    const ToneCmd& c = m_params.tones.ItemAt(m_selTone);
+    const std::vector<double> x{c.T1, c.T1, c.T2, c.T2, c.T3, c.T3, c.T4, c.T4};
+    const std::vector<double> y{0.0, c.At12, c.At12, 0.0, 0.0, c.At34, c.At34, 0.0};
+    m_tonePanel.SetSeries(x, y, '-', kSelectionColor, kSeriesSelection);
+    m_tonePanel.SetSeries(x, y, '*', kSelectionColor, kSeriesCorners);
+  } else {
+    m_tonePanel.ClearSeries(kSeriesSelection);
+    m_tonePanel.ClearSeries(kSeriesCorners);
+  }
+  if (m_selPhrase >= 1 && m_selPhrase <= m_params.phrases.Count()) {
+    const PhraseCmd& c = m_params.phrases.ItemAt(m_selPhrase);
+    const std::vector<double> x{c.T0, c.T0, c.T0e, c.T0e};
+    const std::vector<double> y{c.Ap, 0.0, 0.0, -c.Ap / 2};
+    m_phrasePanel.SetSeries(x, y, '-', kSelectionColor, kSeriesSelection);
+    m_phrasePanel.SetSeries(x, y, '*', kSelectionColor, kSeriesCorners);
+  } else {
+    m_phrasePanel.ClearSeries(kSeriesSelection);
+    m_phrasePanel.ClearSeries(kSeriesCorners);
+  }
+
+  // 3. A selection step redraws only the shapes.
+  if (m_selectionOnly) {
+    InvalidatePanel(m_tonePanel);
+    InvalidatePanel(m_phrasePanel);
+    return;
+  }
+
+  // 4-5. The components, in full or from the cache of the last evaluation.
+  const double lnFb = std::log(m_params.Fb);
+  const std::size_t n = m_f0Table.RowCount();
+  std::vector<double> times(n);
+  for (std::size_t i = 0; i < n; ++i) times[i] = m_f0Table.TimeAt(i);
+
+  const std::vector<double>& toneCache = m_tonePanel.Series(kSeriesComponent).y;
+  const std::vector<double>& phraseCache = m_phrasePanel.Series(kSeriesComponent).y;
+  // The cache only serves the rows it was computed on.
+  const bool cacheValid = toneCache.size() == n && phraseCache.size() == n;
+  const bool toneDrag = m_dragHandle && m_handle >= 0 && m_handle <= 10 && m_selTone >= 1 &&
+                        m_selTone <= m_params.tones.Count();
+  const bool phraseDrag = m_dragHandle && m_handle >= 11 && m_handle <= 13;
+  const bool partial =
+      !m_modelDirty && cacheValid && (m_dragBaseline || toneDrag || phraseDrag);
+
+  std::vector<double> tone(n);
+  std::vector<double> phrase(n);
+  if (!partial) {
+    for (std::size_t i = 0; i < n; ++i) {
+      tone[i] = m_params.ToneComponent(times[i]);
+      phrase[i] = m_params.PhraseComponent(times[i]);
+    }
+    m_modelDirty = 0;
+  } else if (m_dragBaseline) {
+    tone = toneCache;
+    phrase = phraseCache;
+  } else if (toneDrag) {
+    const ToneCmd& c = m_params.tones.ItemAt(m_selTone);
+    const double from = c.T1 - kToneDragBeforeS;
+    const double to = c.T2 + kToneDragAfterS;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = times[i];
+      tone[i] = (from <= t && t <= to) ? m_params.ToneComponent(t) : toneCache[i];
+    }
+    phrase = phraseCache;
+  } else {
+    tone = toneCache;
+    for (std::size_t i = 0; i < n; ++i) phrase[i] = m_params.PhraseComponent(times[i]);
+  }
+
+  std::vector<double> phraseContour(n);
+  std::vector<double> modelContour(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    phraseContour[i] = lnFb + phrase[i];
+    modelContour[i] = phraseContour[i] + tone[i];
+  }
+
+  // 6-7. Tone and phrase panels.
+  std::vector<double> sx;
+  std::vector<double> sy;
+  m_tonePanel.SetSeries(times, tone, '-', kComponentColor, kSeriesComponent);
+  BuildToneShapes(sx, sy);
+  m_tonePanel.SetSeries(sx, sy, '-', kShapesColor, kSeriesShapes);
+  SetAmplitudeLabels(m_tonePanel);
+  SetZeroLine(m_tonePanel);
+
+  m_phrasePanel.SetSeries(times, phrase, '-', kComponentColor, kSeriesComponent);
+  BuildPhraseShapes(sx, sy);
+  m_phrasePanel.SetSeries(sx, sy, '-', kShapesColor, kSeriesShapes);
+  SetAmplitudeLabels(m_phrasePanel);
+  SetZeroLine(m_phrasePanel);
+
+  // 8. F0 panel.
+  {
+    const double x[2] = {-kLineReachS, kLineReachS};
+    const double y[2] = {lnFb, lnFb};
+    m_f0Panel.SetSeries(x, y, 2, '-', kBaseLineColor, kSeriesBaseLine);
+  }
+  m_f0Panel.SetSeries(times, phraseContour, '-', kPhraseContourColor, kSeriesPhraseContour);
+  m_f0Panel.SetSeries(times, modelContour, '-', kModelContourColor, kSeriesModelContour);
+
+  // 9. RMS deviation of the model from the voiced F0 rows, in Hz.
+  double sum = 0.0;
+  int k = 0;
+  if (m_f0Table.ValueColumnCount() > 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double f0 = m_f0Table.F0At(i);
+      if (f0 > kVoicedMinHz) {
+        const double d = f0 - std::exp(modelContour[i]);
+        sum += d * d;
+        ++k;
+      }
+    }
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1fHz", std::sqrt(sum / (k + kRmsCountGuard)));
+  m_rmsText = QString::fromLatin1(text);
+
+  // 10-11.
+  UpdateData(false);
+  InvalidatePanel(m_f0Panel);
+  InvalidatePanel(m_tonePanel);
+  InvalidatePanel(m_phrasePanel);
+}
+
+void CEditorDlg::SetupAfterLoad() {
+  // 1. Value ranges of the sliders.
+  const double timeLower = m_f0Panel.FullXMin() - 5.0;
+  const double timeUpper = m_f0Panel.FullXMax() + 5.0;
+  for (int r : {kRangeT0, kRangeT1, kRangeT2, kRangeT3, kRangeT4}) {
+    m_sliderRange[r] = SliderRange{timeUpper, timeLower};
+  }
+  for (int r : {kRangeAp, kRangeAt12, kRangeAt34}) m_sliderRange[r] = SliderRange{2.0, -2.0};
+  m_sliderRange[kRangeFb] = SliderRange{400.0, 50.0};
+
+  auto setSlider = [this](double value, int sliderId, int range, int direction) {
+    ValueToSlider(value, sliderId, m_sliderRange[range].lower, m_sliderRange[range].upper,
+                  direction);
+  };
+
+  // 2.
+  m_Fb = m_params.Fb;
+  setSlider(m_Fb, ids::kSliderFb, kRangeFb, -1);
+
+  // 3. First tone command.
+  if (m_params.tones.Count() > 0) {
+    m_selTone = 1;
+    const ToneCmd& c = m_params.tones.ItemAt(1);
+    m_T1 = c.T1;
+    m_T2 = c.T2;
+    m_T3 = c.T3;
+    m_T4 = c.T4;
+    m_At12 = c.At12;
+    m_At34 = c.At34;
+    setSlider(m_T1, ids::kSliderT1, kRangeT1, 1);
+    setSlider(m_T2, ids::kSliderT2, kRangeT2, 1);
+    setSlider(m_T3, ids::kSliderT3, kRangeT3, 1);
+    setSlider(m_T4, ids::kSliderT4, kRangeT4, 1);
+    setSlider(m_At12, ids::kSliderAt12, kRangeAt12, -1);
+    setSlider(m_At34, ids::kSliderAt34, kRangeAt34, -1);
+    UpdateData(false);
+  } else {
+    m_selTone = 0;
+  }
+
+  // 4. First phrase command.
+  if (m_params.phrases.Count() > 0) {
+    m_selPhrase = 1;
+    const PhraseCmd& c = m_params.phrases.ItemAt(1);
+    m_T0 = c.T0;
+    m_T0e = c.T0e;
+    m_Ap = c.Ap;
+    setSlider(m_T0, ids::kSliderT0, kRangeT0, 1);
+    setSlider(m_Ap, ids::kSliderAp, kRangeAp, -1);
+    UpdateData(false);
+  } else {
+    m_selPhrase = 0;
+  }
+
+  // 5. The command panels span the F0 panel's time range, from -0.4 s at the latest.
+  const double start = std::min(m_f0Panel.FullXMin(), -0.4);
+  m_tonePanel.SetRange(start, m_f0Panel.FullXMax(), -1.0, 1.0);
+  m_phrasePanel.SetRange(start, m_f0Panel.FullXMax(), -1.0, 1.0);
+
+  // 6.
+  InvalidatePanel(m_wavePanel);
+  RefreshModel();
+}
+
+}  // namespace editor

@@ -1,0 +1,93 @@
+#include "view/qt_plot_canvas.h"
+
+#include <QFontMetrics>
+#include <QPen>
+#include <QRect>
+#include <algorithm>
+#include <cstdlib>
+
+namespace editor {
+
+namespace {
+
+QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+}  // namespace
+
+QFont MakeQtFont(const FontSpec& spec) {
+  QFont font(QString::fromStdString(spec.family));
+  font.setBold(spec.weight >= 600);
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  // The cell height counts ascent and descent; the pixel size of a font is its em,
+  // which is smaller. Step down until the line fits the cell.
+  int px = spec.cellHeightPx;
+  font.setPixelSize(px);
+  while (px > 1 && QFontMetrics(font).ascent() + QFontMetrics(font).descent() > spec.cellHeightPx) {
+    font.setPixelSize(--px);
+  }
+  return font;
+}
+
+QPainterCanvas::QPainterCanvas(QPainter& painter) : m_painter(painter) {
+  m_painter.setRenderHint(QPainter::Antialiasing, false);
+  m_painter.setRenderHint(QPainter::TextAntialiasing, false);
+  m_painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+void QPainterCanvas::SetPen(Rgb color, int widthPx) {
+  m_penColor = ToQColor(color);
+  m_penWidth = widthPx < 1 ? 1 : widthPx;
+}
+
+void QPainterCanvas::SetBrush(Rgb color) { m_brushColor = ToQColor(color); }
+
+void QPainterCanvas::SetFont(const FontSpec& font) { m_painter.setFont(MakeQtFont(font)); }
+
+void QPainterCanvas::Rectangle(const PixelRect& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  m_painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), m_brushColor);
+  // The outline lies inside the box, m_penWidth pixels thick.
+  const int w = std::min({m_penWidth, r.Width(), r.Height()});
+  m_painter.fillRect(QRect(r.left, r.top, r.Width(), w), m_penColor);
+  m_painter.fillRect(QRect(r.left, r.bottom - w, r.Width(), w), m_penColor);
+  m_painter.fillRect(QRect(r.left, r.top, w, r.Height()), m_penColor);
+  m_painter.fillRect(QRect(r.right - w, r.top, w, r.Height()), m_penColor);
+}
+
+void QPainterCanvas::Ellipse(const PixelRect& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  QPen pen(m_penColor);
+  pen.setWidth(0);
+  m_painter.setPen(pen);
+  m_painter.setBrush(m_brushColor);
+  // An aliased outline of QRect(l, t, w - 1, h - 1) covers the columns l..l+w-1.
+  m_painter.drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+  m_painter.setBrush(Qt::NoBrush);
+}
+
+void QPainterCanvas::MoveTo(int x, int y) { m_pos = QPoint(x, y); }
+
+void QPainterCanvas::LineTo(int x, int y) {
+  const QPoint to(x, y);
+  if (to != m_pos) {
+    QPen pen(m_penColor);
+    pen.setWidth(m_penWidth == 1 ? 0 : m_penWidth);
+    // A flat cap stops the line before its end pixel.
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter.setPen(pen);
+    m_painter.drawLine(m_pos, to);
+  }
+  m_pos = to;
+}
+
+void QPainterCanvas::DrawText(const std::string& text, const PixelRect& box, TextAlign align) {
+  if (box.right <= box.left || box.bottom <= box.top) return;
+  const int flags = Qt::AlignTop | Qt::TextSingleLine |
+                    (align == TextAlign::kCenter ? Qt::AlignHCenter : Qt::AlignRight);
+  m_painter.setPen(QPen(Qt::black));
+  m_painter.drawText(QRect(box.left, box.top, box.Width(), box.Height()), flags,
+                     QString::fromStdString(text));
+}
+
+}  // namespace editor

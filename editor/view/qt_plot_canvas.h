@@ -1,0 +1,40 @@
+// PlotCanvas over a QPainter, with the raster rules of the panels: no antialiasing,
+// lines without their end pixel, rectangles and ellipses inside their box, and label
+// texts in the top row of their box, cut at its edges.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPoint>
+
+#include "core/plot_canvas.h"
+
+namespace editor {
+
+// The Qt font for a FontSpec: the family at the pixel size whose line height (ascent
+// plus descent) is the cell height, bold for weights of 600 and above, not antialiased.
+QFont MakeQtFont(const FontSpec& spec);
+
+class QPainterCanvas : public PlotCanvas {
+ public:
+  explicit QPainterCanvas(QPainter& painter);
+
+  void SetPen(Rgb color, int widthPx) override;
+  void SetBrush(Rgb color) override;
+  void SetFont(const FontSpec& font) override;
+  void Rectangle(const PixelRect& r) override;
+  void Ellipse(const PixelRect& r) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void DrawText(const std::string& text, const PixelRect& box, TextAlign align) override;
+
+ private:
+  QPainter& m_painter;
+  QColor m_penColor{Qt::black};
+  int m_penWidth = 1;
+  QColor m_brushColor{Qt::white};
+  QPoint m_pos;
+};
+
+}  // namespace editor

@@ -10,11 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "extract/build_variant.h"
 #include "extract/contour_input.h"
 #include "extract/model.h"
 #include "extract/pac_file.h"
+#include "extract/pruning.h"
 #include "extract/replace_file.h"
-#include "extract/search_fb.h"
+#include "extract/refinement.h"
+#include "extract/syllable_labels.h"
 
 namespace extract {
 
@@ -133,7 +136,9 @@ Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
   return GoOn();
 }
 
-void ReadSyllableLabelFile(Run& /*run*/, const std::string& /*path*/) {}
+void ReadSyllableLabelFile(Run& run, const std::string& path) {
+  ReadSyllableLabels(path, run.labels, run.io);
+}
 
 // Step 2.
 Step ReadInputs(Run& run) {
@@ -183,7 +188,7 @@ Step FindStretch(Run& run) {
 
 // Step 5.
 Step PrepareLogContour(Run& run) {
-  RemoveSpikes(kSpikeRatio, kSpikeFloorHz, run.lf0, run.io.out);
+  if constexpr (!kEarlierBuild) RemoveSpikes(kSpikeRatio, kSpikeFloorHz, run.lf0, run.io.out);
   TakeLogarithms(run.lf0, run.lf0_spline, run.weight);
   return GoOn();
 }
@@ -216,7 +221,10 @@ Step PlaceHfcAccents(Run& /*run*/) { return GoOn(); }
 // Step 13.
 Step EstimateAmplitudes(Run& /*run*/) { return GoOn(); }
 
-void RefineSeparately(Run& /*run*/) {}
+void RefineSeparately(Run& run) {
+  SeparateAccentFit(run);
+  SeparatePhraseFit(run);
+}
 
 // Step 14.
 Step WriteInitialCommandsAndRefineSeparately(Run& run) {
@@ -241,28 +249,44 @@ Step WriteInitialCommandsAndRefineSeparately(Run& run) {
   return GoOn();
 }
 
-void DeleteShortAccents(Run& /*run*/) {}
-void RefineToSplineContour(Run& /*run*/) {}
+// The earlier build starts steps 15 and 16 from the PAC file, also when the run arrives
+// from the step before; the commands read there keep both ends free.
+Step ReadStepCommands(Run& run, int step) {
+  bool file_read = false;
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  const bool entered_here = (run.entry == 2 && step == 15) || (run.entry == 3 && step == 16);
+  if (!file_read && entered_here) {
+    std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
+                 PacPath(run.name).c_str());
+    return EndRun(-1);
+  }
+  if (run.fixed_fb) run.ln_fb = std::log(run.Fb);
+  return GoOn();
+}
 
 // Step 15.
 Step RefineToSpline(Run& run) {
+  if constexpr (kEarlierBuild) {
+    const Step read = ReadStepCommands(run, 15);
+    if (read.next != Next::kGoOn) return read;
+  }
   DeleteShortAccents(run);
-  RefineToSplineContour(run);
+  SplineFit(run);
   WriteCommands(run, 3);
   UpdateModel(run);
   if (run.exit == 3) return ToTable();
   return GoOn();
 }
 
-void PruneByIndex(Run& /*run*/) {}
-void RefineToExtractedContour(Run& /*run*/) {}
-void PruneAfterExtractedFit(Run& /*run*/) {}
-
 // Step 16.
 Step RefineToExtracted(Run& run) {
+  if constexpr (kEarlierBuild) {
+    const Step read = ReadStepCommands(run, 16);
+    if (read.next != Next::kGoOn) return read;
+  }
   PruneByIndex(run);
-  RefineToExtractedContour(run);
-  PruneAfterExtractedFit(run);
+  ExtractedFit(run);
+  PruneFinal(run);
   CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
   WriteCommands(run, 4);
   return GoOn();
@@ -301,8 +325,10 @@ Step ReadStartCommands(Run& run) {
 Step RunCommandStages(Run& run) {
   int first = 10;
   if (run.entry == 2 || run.entry == 3) {
-    const Step read = ReadStartCommands(run);
-    if (read.next != Next::kGoOn) return read;
+    if constexpr (!kEarlierBuild) {
+      const Step read = ReadStartCommands(run);
+      if (read.next != Next::kGoOn) return read;
+    }
     first = run.entry == 2 ? 15 : 16;
   } else if (run.entry == 4) {
     first = 17;

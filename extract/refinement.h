@@ -9,6 +9,7 @@
 // never searched.
 #pragma once
 
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -64,7 +65,19 @@ SearchErrors SearchT2(std::span<AccentCommand> accents, const SearchContext& ctx
 SearchErrors SearchAp(std::span<PhraseCommand> phrases, const SearchContext& ctx);
 SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx);
 
-// The base frequency is searched by SearchFb (extract/search_fb.h).
+// One trial step on the base frequency ln Fb against the full model ln_fb + phr_comp +
+// acc_comp over n_f0_start..n_f0_stop (WeightedError with weight). before is the error as
+// ln_fb stands; ln_fb then moves by one step of fb_search and is kept only if the error
+// drops; otherwise it is restored, the direction reverses and after two rejections in a
+// row the step halves ("fmin bounced, step reduced to %f\n" on out). after is the error
+// with the final ln_fb. The arrays hold n_frames values each.
+void SearchFb(float& before, float& after, std::span<const float> target,
+              std::span<const float> phr_comp, std::span<const float> acc_comp, float& ln_fb,
+              SearchState& fb_search, int n_frames, int n_f0_start, int n_f0_stop,
+              std::span<const float> weight, std::FILE* out);
+
+// Search state of ln Fb at the start of a run and of each joint fit: first trial downwards.
+SearchState InitialFbSearch();
 
 // The four fits, each with its own preparation and its log and console lines. Each runs
 // its pass loop until the improvement of a pass is at or below its threshold, the error

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "extract/model.h"
-#include "extract/search_fb.h"
 
 namespace extract {
 namespace {

@@ -1,4 +1,4 @@
-#include "extract/search_fb.h"
+#include "extract/refinement.h"
 
 #include <gtest/gtest.h>
 

@@ -18,3 +18,10 @@ sox "$tmp/a.wav" "$tmp/b.wav" "$here/f0-step-110-220-at-0.5s.wav"
 # Speech.
 espeak-ng -v en-us -s 150 -w "$tmp/speech.wav" "The quick brown fox jumps over the lazy dog."
 sox -D "$tmp/speech.wav" -r 16000 -b 16 -c 1 "$here/speech-en.wav"
+# Praat's pitch of the speech (the reference of the tracker's agreement test).
+cat >"$tmp/pitch.praat" <<PRAAT
+Read from file: "$here/speech-en.wav"
+To Pitch: 0.01, 80, 400
+Save as text file: "$here/speech-en.Pitch"
+PRAAT
+praat --no-pref-files --run "$tmp/pitch.praat"

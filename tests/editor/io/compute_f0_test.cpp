@@ -1,0 +1,238 @@
+#include "io/compute_f0.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using editor::CSpeechFrame;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+const fs::path kWav = fs::path(TEST_DATA_DIR) / "wav";
+const std::string kWav2f0 = std::string(BUILD_ROOT_DIR) + "/wav2f0/wav2f0";
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Praat's chosen F0 per frame (first candidate; 0 unvoiced) and the frame times.
+struct PraatPitch {
+  double x1 = 0.0;
+  double dx = 0.0;
+  std::vector<double> f0;
+};
+
+PraatPitch ReadPraatPitch(const fs::path& p) {
+  PraatPitch pitch;
+  std::ifstream in(p);
+  std::string line;
+  bool wantFrequency = false;
+  while (std::getline(in, line)) {
+    const auto value = [&] { return std::stod(line.substr(line.find('=') + 1)); };
+    if (line.rfind("x1 = ", 0) == 0) pitch.x1 = value();
+    if (line.rfind("dx = ", 0) == 0) pitch.dx = value();
+    if (line.find("candidates [1]:") != std::string::npos) wantFrequency = true;
+    if (wantFrequency && line.find("frequency = ") != std::string::npos) {
+      pitch.f0.push_back(value());
+      wantFrequency = false;
+    }
+  }
+  return pitch;
+}
+
+struct Agreement {
+  double voicingDecisionError = 0.0;  // fraction of frames
+  double grossPitchError = 0.0;       // fraction of frames voiced in both
+};
+
+// Each Praat frame against the row nearest to its time.
+Agreement Compare(const PraatPitch& praat, const std::vector<editor::PitchFrame>& ours) {
+  int frames = 0, decisions = 0, both = 0, gross = 0;
+  for (std::size_t i = 0; i < praat.f0.size(); ++i) {
+    const auto k = static_cast<std::size_t>(std::lround((praat.x1 + i * praat.dx) / 0.01));
+    if (k >= ours.size()) continue;
+    ++frames;
+    const double f = ours[k].f0Hz;
+    const double ref = praat.f0[i];
+    if ((f > 0) != (ref > 0)) {
+      ++decisions;
+    } else if (f > 0) {
+      ++both;
+      if (std::abs(f - ref) > 0.2 * ref) ++gross;
+    }
+  }
+  return {static_cast<double>(decisions) / frames, static_cast<double>(gross) / both};
+}
+
+struct RunResult {
+  int status = -100;
+  std::string out;
+  std::string err;
+};
+
+RunResult RunProgram(const std::vector<std::string>& args, const fs::path& dir) {
+  RunResult r;
+  const fs::path outPath = dir / "stdout.txt";
+  const fs::path errPath = dir / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    if (WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return r;
+}
+
+class ComputeF0Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "compute-f0-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+    speech_.SetReportStream(&report_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  std::ostringstream report_;
+  CSpeechFrame speech_;
+};
+
+}  // namespace
+
+TEST_F(ComputeF0Test, FillsTheTableAndLeavesTheFramingAlone) {
+  ASSERT_EQ(speech_.ReadWAV((kWav / "f0-step-110-220-at-0.5s.wav").string()), 1);
+  ASSERT_EQ(speech_.EnFrame(0.04, 0.01, CSpeechFrame::kHamming), 100u);
+  const std::vector<double> paddedBefore(speech_.PaddedSamples().begin(),
+                                         speech_.PaddedSamples().end());
+  editor::F0Table table;
+  std::ostringstream report;
+  ASSERT_EQ(editor::ComputeF0(table, speech_, report), 100u);
+  EXPECT_THAT(report.str(), StartsWith("Start computing...\nEnd computing! (elapsed "));
+  EXPECT_THAT(report.str(), testing::EndsWith(" secs)\n"));
+
+  EXPECT_EQ(table.RowCount(), 100u);
+  EXPECT_EQ(table.ValueColumnCount(), 1);
+  EXPECT_EQ(table.ColumnName(0), "time");
+  EXPECT_EQ(table.ColumnName(1), "f0_hz");
+  // The sawtooth steps from 110 Hz to 220 Hz at 0.5 s: the rows show it there.
+  std::size_t firstHigh = 0;
+  while (firstHigh < table.RowCount() && table.F0At(firstHigh) < 165.0) ++firstHigh;
+  EXPECT_NEAR(static_cast<double>(firstHigh), 50.0, 1.0);
+  EXPECT_NEAR(table.F0At(25), 110.0, 2.0);
+  EXPECT_NEAR(table.F0At(75), 220.0, 4.0);
+  EXPECT_DOUBLE_EQ(table.TimeAt(50), 0.5);
+
+  EXPECT_EQ(speech_.FrameLengthSamples(), 640u);
+  EXPECT_EQ(speech_.GetWindowType(), CSpeechFrame::kHamming);
+  EXPECT_EQ(std::vector<double>(speech_.PaddedSamples().begin(), speech_.PaddedSamples().end()),
+            paddedBefore);
+}
+
+TEST_F(ComputeF0Test, AgreesWithPraatOnSpeech) {
+  // speech-en.Pitch: Praat's "To Pitch 0.01 80 400" of the same recording.
+  ASSERT_EQ(speech_.ReadWAV((kWav / "speech-en.wav").string()), 1);
+  editor::F0Table table;
+  std::vector<editor::PitchFrame> frames;
+  std::ostringstream report;
+  editor::ComputeF0(table, speech_, report, &frames);
+  const PraatPitch praat = ReadPraatPitch(kWav / "speech-en.Pitch");
+  ASSERT_EQ(praat.f0.size(), 341u);
+  const Agreement a = Compare(praat, frames);
+  EXPECT_LT(a.voicingDecisionError, 0.05);
+  EXPECT_LT(a.grossPitchError, 0.02);
+}
+
+TEST(WriteF0Ascii, OneLinePerFrame) {
+  std::ostringstream out;
+  editor::WriteF0Ascii(out, {{0.0, 0.0, 0.25, 0.4}, {0.01, 123.456789, 1.0, 0.9}});
+  EXPECT_EQ(out.str(),
+            "0.000000 0.000000 2500.000000 0.400000\n"
+            "123.456789 1.000000 10000.000000 0.900000\n");
+}
+
+TEST_F(ComputeF0Test, Wav2f0WritesTheCompanionContour) {
+  const fs::path wav = dir_ / "s1.wav";
+  fs::copy_file(kWav / "speech-en.wav", wav);
+  const RunResult r = RunProgram({kWav2f0, wav.string()}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("343 frames"));
+  std::istringstream lines(ReadFile(dir_ / "s1.f0_ascii"));
+  std::string line;
+  int count = 0;
+  int voiced = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    double f0 = -1, flag = -1, intensity = -1, strength = -1;
+    ASSERT_TRUE(fields >> f0 >> flag >> intensity >> strength) << line;
+    EXPECT_EQ(flag, f0 > 0 ? 1.0 : 0.0) << line;
+    EXPECT_GE(intensity, 0.0);
+    EXPECT_LE(intensity, 10000.0);
+    voiced += f0 > 0;
+    ++count;
+  }
+  EXPECT_EQ(count, 343);  // 55015 samples / 160
+  EXPECT_GT(voiced, 150);
+
+  // An explicit output path; an existing file there is replaced.
+  const fs::path out = dir_ / "other.f0_ascii";
+  std::ofstream(out) << "old\n";
+  EXPECT_EQ(RunProgram({kWav2f0, wav.string(), out.string()}, dir_).status, 0);
+  EXPECT_EQ(ReadFile(out), ReadFile(dir_ / "s1.f0_ascii"));
+}
+
+TEST_F(ComputeF0Test, Wav2f0Errors) {
+  const RunResult usage = RunProgram({kWav2f0}, dir_);
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_THAT(usage.err, StartsWith("Usage: "));
+
+  const RunResult stereo = RunProgram({kWav2f0, (kWav / "stereo.wav").string(),
+                                       (dir_ / "x.f0_ascii").string()},
+                                      dir_);
+  EXPECT_EQ(stereo.status, 1);
+  EXPECT_THAT(stereo.err, HasSubstr("2 channels"));
+  EXPECT_FALSE(fs::exists(dir_ / "x.f0_ascii"));
+
+  const RunResult missing = RunProgram({kWav2f0, (dir_ / "none.wav").string()}, dir_);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_THAT(missing.err, HasSubstr("cannot open"));
+
+  const fs::path self = dir_ / "a.f0_ascii";
+  fs::copy_file(kWav / "tone-220hz-1s.wav", self);
+  const RunResult same = RunProgram({kWav2f0, self.string()}, dir_);
+  EXPECT_EQ(same.status, 1);
+  EXPECT_THAT(same.err, HasSubstr("would replace the recording"));
+  EXPECT_EQ(fs::file_size(self), fs::file_size(kWav / "tone-220hz-1s.wav"));
+}

@@ -25,7 +25,9 @@ std::optional<double> CDialogBase::ParseDouble(const QString& text) {
   const char* first = s.data();
   const char* last = s.data() + s.size();
   if (*first == '+') ++first;  // from_chars takes no plus sign
-  if (first == last || *first == '+') return std::nullopt;
+  if (first == last || (first != s.data() && (*first == '+' || *first == '-'))) {
+    return std::nullopt;
+  }
   double value = 0.0;
   const auto [end, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;

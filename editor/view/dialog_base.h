@@ -87,6 +87,10 @@ class CDialogBase : public QDialog {
   void KillTimer(int id);
   bool TimerActive(int id) const;
 
+  // QDialog's accept and reject run the OK and cancel actions.
+  void accept() override { OnOK(); }
+  void reject() override { OnCancel(); }
+
  protected:
   // Registers w as control id (objectName = the ID) and returns it.
   template <typename W>
@@ -104,8 +108,6 @@ class CDialogBase : public QDialog {
   // The cancel action (Escape, the close box): close without exchanging.
   virtual void OnCancel();
 
-  void accept() override { OnOK(); }
-  void reject() override { OnCancel(); }
   void CloseAccepted() { QDialog::accept(); }
   void CloseRejected() { QDialog::reject(); }
 

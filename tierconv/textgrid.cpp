@@ -329,6 +329,11 @@ ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostr
   }
 
   std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(path, ec)) {
+    result.status = ConvertStatus::kCannotOpenInput;
+    result.message = path + ": is a folder";
+    return result;
+  }
   if (!in) {
     result.status = ConvertStatus::kCannotOpenInput;
     result.message = path + ": cannot open: " + std::strerror(errno);

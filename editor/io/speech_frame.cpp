@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr std::size_t kHeaderBytes = 44;
+// Above any real recording; a corrupt rate would make frames of gigabytes.
+constexpr std::uint32_t kMaxSamplesPerSecond = 768000;
 
 std::uint16_t U16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -90,9 +92,11 @@ int CSpeechFrame::ReadWAV(const std::string& path) {
     return Fail(path + ": " + std::to_string(m_bitsPerSample) +
                 " bits per sample; only 8- and 16-bit files can be read");
   }
-  if (m_samplesPerSecond == 0) {
-    *m_report << "CSpeechFrame::ReadWAV: sampling rate of 0!\n";
-    return Fail(path + ": sampling rate of 0 Hz");
+  if (m_samplesPerSecond == 0 || m_samplesPerSecond > kMaxSamplesPerSecond) {
+    *m_report << "CSpeechFrame::ReadWAV cannot read a sampling rate of " << m_samplesPerSecond
+              << " Hz!\n";
+    return Fail(path + ": sampling rate of " + std::to_string(m_samplesPerSecond) +
+                " Hz; 1 to " + std::to_string(kMaxSamplesPerSecond) + " Hz can be read");
   }
   const std::uint32_t declared = U32(h + 40);
 

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -185,6 +187,13 @@ TEST(TierconvProgram, UsageErrorsAndRefusals) {
   EXPECT_THAT(missing.err, testing::HasSubstr("gone.TextGrid: cannot open"));
   EXPECT_FALSE(fs::exists(dir.path() / "gone.lab"));
 
+  // A folder is no TextGrid.
+  fs::create_directory(dir.path() / "g.TextGrid");
+  const RunResult folder = RunProgram({kTierconv, (dir.path() / "g.TextGrid").string()}, dir.path());
+  EXPECT_EQ(folder.status, 255);
+  EXPECT_THAT(folder.err, testing::HasSubstr("g.TextGrid: is a folder"));
+  EXPECT_FALSE(fs::exists(dir.path() / "g.lab"));
+
   // A label path that names the input itself is refused, and the input stays.
   fs::create_directory(dir.path() / "TextGrids");
   const fs::path self = dir.path() / "TextGrids" / "x.lab";
@@ -194,7 +203,7 @@ TEST(TierconvProgram, UsageErrorsAndRefusals) {
   EXPECT_THAT(same.err, testing::HasSubstr("would replace the input"));
   EXPECT_EQ(ReadFile(self), Tier("0", {}));
 
-  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}).size(), 2u)
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}).size(), 3u)
       << "no stray temporary files";
 }
 
@@ -348,4 +357,29 @@ TEST(ReadIntervalTier, BadTimesKeepThePreviousValue) {
   std::ostringstream out;
   tierconv::WriteLabelFile(out, t.intervals);
   EXPECT_EQ(out.str(), "separator ;\nfields 1\n#\n0.500000 26 a\n0.500000 26 b\n0.500000 26 c\n");
+}
+
+TEST(ReadIntervalTier, SurvivesMutatedFiles) {
+  // Random byte changes, cuts and insertions of real TextGrids: the reader always ends,
+  // and never returns more intervals than announced.
+  std::mt19937 gen(11);
+  for (const char* name : {"two-tiers-point-between.TextGrid", "non-ascii-utf16.TextGrid"}) {
+    const std::string original = ReadFile(kData / name);
+    for (int round = 0; round < 500; ++round) {
+      std::string text = original;
+      const int edits = 1 + static_cast<int>(gen() % 8);
+      for (int e = 0; e < edits && !text.empty(); ++e) {
+        const std::size_t at = gen() % text.size();
+        switch (gen() % 3) {
+          case 0: text[at] = static_cast<char>(gen() % 256); break;
+          case 1: text.resize(at); break;
+          default: text.insert(at, 1, static_cast<char>(gen() % 256)); break;
+        }
+      }
+      for (int tier : {1, 2}) {
+        const auto t = ReadText(text, tier);
+        ASSERT_LE(static_cast<long long>(t.intervals.size()), std::max(t.announced, 0));
+      }
+    }
+  }
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,7 +203,9 @@ TEST_F(SpeechFrameTest, RejectsBadFiles) {
       {"24 bits per sample", spec([](WavSpec& w) { w.bits = 24; }), "24 bits per sample",
        "cannot read 24 bits per sample"},
       {"32 bits per sample", spec([](WavSpec& w) { w.bits = 32; }), "32 bits per sample", ""},
-      {"sampling rate 0", spec([](WavSpec& w) { w.rate = 0; }), "sampling rate of 0", ""},
+      {"sampling rate 0", spec([](WavSpec& w) { w.rate = 0; }), "sampling rate of 0 Hz", ""},
+      {"sampling rate beyond any recording", spec([](WavSpec& w) { w.rate = 4'000'000'000u; }),
+       "sampling rate of 4000000000 Hz", "cannot read a sampling rate of 4000000000 Hz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,6 +289,35 @@ TEST_F(SpeechFrameTest, EdgesOfFraming) {
   EXPECT_EQ(speech_.EnFrame(0.04, 0.00001, 2), 0u);
   EXPECT_EQ(speech_.EnFrame(0.04, 0.0, 2), 0u);
   EXPECT_EQ(speech_.FrameShiftSamples(), 160u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpeechFrameTest, SurvivesMutatedHeaders) {
+  // Random changes to the header and cuts of a valid file: ReadWAV either fails or gives
+  // a signal whose frames all lie inside the sample array.
+  WavSpec w;
+  w.data = Samples16(std::vector<std::int16_t>(400, 1000));
+  const std::string valid = MakeWav(w);
+  std::mt19937 gen(5);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes = valid;
+    for (int e = 0; e < 3; ++e) bytes[gen() % 44] = static_cast<char>(gen() % 256);
+    if (gen() % 2 == 0) bytes.resize(gen() % bytes.size());
+    if (speech_.ReadWAV(Write("m.wav", bytes)) == 0) {
+      EXPECT_EQ(speech_.SampleCount(), 0u);
+      continue;
+    }
+    ASSERT_LE(speech_.SampleCount() * (speech_.BitsPerSample() / 8u), bytes.size());
+    const unsigned frames = speech_.EnFrame(0.004, 0.001, CSpeechFrame::kHann);
+    for (unsigned i = 0; i < frames; ++i) {
+      const auto f = speech_.Frame(i);
+      ASSERT_LE(f.data() + f.size(),
+                speech_.PaddedSamples().data() + speech_.PaddedSamples().size());
+    }
+  }
 }
 
 }  // namespace

@@ -119,8 +119,11 @@ Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
   run.io.log = files.log.get();
 
   const std::string filename = argv[1];
+  // The extension is looked for in the file's own name, so that a dot in a folder name
+  // cannot cut the path.
+  const std::size_t slash = filename.rfind('/');
   const std::size_t dot = filename.rfind('.');
-  if (dot == std::string::npos) {
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
     std::fprintf(run.io.out, "Error ! Check file name %s\n", filename.c_str());
     return EndRun(-1);
   }

@@ -39,6 +39,7 @@ TEST(ReadF0Ascii, MissingFileIsReported) {
 }
 
 TEST(ReadF0Ascii, OddLinesGiveRecordsWithZerosForWhatIsMissing) {
+  static constexpr char kJunk[] = "\x7f\0\xff\xfe\n\x01\x02";
   struct Case {
     const char* name;
     std::string text;
@@ -52,7 +53,7 @@ TEST(ReadF0Ascii, OddLinesGiveRecordsWithZerosForWhatIsMissing) {
       {"windows line ends", "100 1 2 3\r\n110 1 2 3\r\n", {{100, 1, 2, 3}, {110, 1, 2, 3}}, ""},
       {"text after the numbers", "100 1 2 3 4 5 abc\n", {{100, 1, 2, 3}}, ""},
       {"a word stops the line", "100 abc 2 3\n", {{100, 0, 0, 0}}, ""},
-      {"binary junk", std::string("\x7f\0\xff\xfe\n\x01\x02", 7), {{0, 0, 0, 0}, {0, 0, 0, 0}}, ""},
+      {"binary junk", std::string(kJunk, sizeof kJunk - 1), {{0, 0, 0, 0}, {0, 0, 0, 0}}, ""},
       {"a line of 5000 characters is one frame", "100 1 2 3" + std::string(5000, ' ') + "9 9\n1 1 1 1\n",
        {{100, 1, 2, 3}, {1, 1, 1, 1}}, ""},
       {"not finite numbers", "nan 1 inf 1e99\n100 1 2 3\n",

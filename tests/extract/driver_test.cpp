@@ -85,6 +85,8 @@ TEST(Conturon, CommandLineErrors) {
       {"five arguments", {"take.f0_ascii", "4", "4", "0.0001", "auto"}, 255, kUsage, "", false},
       {"file name without a dot", {"take", "4", "4", "0.0001", "auto", "2"}, 255,
        "Error ! Check file name take\n", "", true},
+      {"dot only in a folder name", {"v1.2/take", "4", "4", "0.0001", "auto", "2"}, 255,
+       "Error ! Check file name v1.2/take\n", "", true},
       {"missing contour", {"take.f0_ascii", "4", "4", "0.0001", "auto", "2"}, 0, "",
        "take.f0_ascii does not exist!\n", true},
       {"table folder missing", {"nodir/take.f0_ascii", "4", "4", "0.0001", "auto", "2"}, 255, "",
@@ -188,6 +190,8 @@ TEST(Conturon, LogNamesTheFilesInOrder) {
        {"Opening a.b.4.txt", "Opening a.b.f0_ascii", "Opening a.b.words"}},
       {"label extension", {"a.b.wav", "4", "4", "0.0001", "auto", "2", "lab"},
        {"Opening a.b.4.txt", "Opening a.b.f0_ascii", "Opening a.b.lab", "Opening a.b.words"}},
+      {"exit point names the table", {"a.b.wav", "4", "9", "0.0001", "auto", "2"},
+       {"Opening a.b.9.txt", "Opening a.b.f0_ascii", "Opening a.b.words"}},
       {"eight arguments use no label file", {"a.b.wav", "4", "4", "0.0001", "auto", "2", "lab", "x"},
        {"Opening a.b.4.txt", "Opening a.b.f0_ascii", "Opening a.b.words"}},
   };
@@ -217,6 +221,7 @@ TEST(Conturon, LogNamesTheFilesInOrder) {
 }
 
 TEST(Conturon, RunsThatCannotStartStopWithAMessage) {
+  static constexpr char kJunk[] = "\x7f" "ELF\x02\x01\0\0\xff\n\xfe\x01";
   struct Case {
     const char* name;
     std::string contour;
@@ -237,7 +242,7 @@ TEST(Conturon, RunsThatCannotStartStopWithAMessage) {
        "*** error : take.f0_ascii has no stretch of three voiced frames.\n"},
       {"empty contour", "", Pac("take", 100, 1, 1), "4",
        "*** error : take.f0_ascii has no stretch of three voiced frames.\n"},
-      {"binary junk", std::string("\x7f" "ELF\x02\x01\0\0\xff\n\xfe\x01", 12),
+      {"binary junk", std::string(kJunk, sizeof kJunk - 1),
        Pac("take", 100, 1, 1), "4", "*** error : take.f0_ascii has no stretch of three voiced frames.\n"},
   };
   for (const Case& c : cases) {
@@ -250,6 +255,17 @@ TEST(Conturon, RunsThatCannotStartStopWithAMessage) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(ReadText(folder.Path("take.4.txt")), "") << "the table is left empty";
   }
+}
+
+TEST(WaitForKey, ReadsNothingWhenInputIsNoTerminal) {
+  char text[] = "x";
+  std::FILE* in = fmemopen(text, 1, "r");
+  ASSERT_NE(in, nullptr);
+  RunIo io;
+  io.in = in;
+  WaitForKey(io);
+  EXPECT_EQ(std::fgetc(in), 'x');
+  std::fclose(in);
 }
 
 TEST(Conturon, RunsInProcessWithTheSameOutput) {

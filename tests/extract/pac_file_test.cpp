@@ -167,6 +167,7 @@ std::string Header(const std::string& counts, const std::string& fb = "120.0") {
 }
 
 TEST(ReadPac, BadFilesGiveAMessageAndChangeNothing) {
+  static constexpr char kJunk[] = "\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe";
   struct Case {
     const char* name;
     std::string text;
@@ -175,7 +176,7 @@ TEST(ReadPac, BadFilesGiveAMessageAndChangeNothing) {
   const std::string line = " 0.1000  2.9900  0.3000  2.0000\n";
   const Case cases[] = {
       {"empty file", "", "line 1: expected the name line."},
-      {"binary junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 12) + "\n\x01\x02",
+      {"binary junk", std::string(kJunk, sizeof kJunk - 1) + "\n\x01\x02",
        "line 2: expected the number of frames."},
       {"header cut short", "name\n\n\n\n\n\n300\n1\n", "line 9: expected the number of accent commands."},
       {"negative count", Header("-1\n1") + line, "line 8: expected the number of phrase commands."},

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string_view>
 
 #include "core/number_text.h"
+#include "io/compute_f0.h"
 #include "io/safe_write.h"
 #include "io/text_file.h"
 #include "tierconv/textgrid.h"
@@ -280,7 +282,13 @@ LoadedRecording LoadRecording(const std::string& wavPath, CSpeechFrame& speech, 
   rec.labelsLoaded = read.labelsLoaded;
   rec.f0FromFile = read.f0FromFile;
   rec.labels = std::move(read.labels);
-  if (!rec.f0FromFile && services.computeF0) services.computeF0(table, speech);
+  if (!rec.f0FromFile) {
+    if (services.computeF0) {
+      services.computeF0(table, speech);
+    } else {
+      ComputeF0(table, speech, std::cout);
+    }
+  }
 
   const std::span<const double> samples = speech.Signal();
   const std::size_t points = samples.size() / kWaveformDecimation;

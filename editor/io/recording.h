@@ -66,7 +66,7 @@ struct RecordingServices {
   std::function<void()> ensurePraat;                                  // may ask the user
   std::function<void(const std::string& wavPath)> requestPitch;       // Praat writes base.Pitch
   std::function<int(const std::string& textGridPath)> textGridToLab;  // default: tierconv
-  std::function<void(F0Table& table, CSpeechFrame& speech)> computeF0;
+  std::function<void(F0Table& table, CSpeechFrame& speech)> computeF0;  // default: built-in
 };
 
 // Everything the main window shows of an opened recording.
@@ -92,7 +92,8 @@ inline constexpr double kPanelStartS = -0.4;
 // Loads the recording at wavPath into speech and table. The WAV is checked first: when
 // it cannot be read (or holds fewer than 16 samples), status is 0 with a message and
 // speech and table keep the current recording. Companion files are produced and read as
-// described above; without an F0 file, services.computeF0 fills table.
+// described above; without an F0 file, services.computeF0 (by default the built-in
+// tracker, ComputeF0) fills table.
 LoadedRecording LoadRecording(const std::string& wavPath, CSpeechFrame& speech, F0Table& table,
                               const RecordingServices& services);
 

@@ -1,4 +1,5 @@
 #include "io/compute_f0.h"
+#include "io/recording.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -235,4 +236,22 @@ TEST_F(ComputeF0Test, Wav2f0Errors) {
   EXPECT_EQ(same.status, 1);
   EXPECT_THAT(same.err, HasSubstr("would replace the recording"));
   EXPECT_EQ(fs::file_size(self), fs::file_size(kWav / "tone-220hz-1s.wav"));
+}
+
+TEST_F(ComputeF0Test, OpeningARecordingWithoutF0FileComputesIt) {
+  const fs::path wav = dir_ / "step.wav";
+  fs::copy_file(kWav / "f0-step-110-220-at-0.5s.wav", wav);
+  editor::F0Table table;
+  testing::internal::CaptureStdout();
+  const editor::LoadedRecording rec =
+      editor::LoadRecording(wav.string(), speech_, table, editor::RecordingServices{});
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rec.status, 1) << rec.message;
+  EXPECT_FALSE(rec.f0FromFile);
+  EXPECT_THAT(out, HasSubstr("Start computing...\n"));
+  ASSERT_EQ(table.RowCount(), 100u);
+  EXPECT_EQ(table.ColumnName(1), "f0_hz");
+  EXPECT_NEAR(table.F0At(25), 110.0, 2.0);
+  EXPECT_NEAR(rec.f0LnValues[75], std::log(220.0), 0.02);
+  EXPECT_FALSE(fs::exists(dir_ / "step.f0_ascii")) << "the computed F0 is not written";
 }

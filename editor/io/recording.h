@@ -61,7 +61,9 @@ struct PitchConversion {
 // no output file; an existing output file is replaced only by a complete one.
 PitchConversion PitchToF0Ascii(const std::string& pitchPath);
 
-// What a recording needs from outside the file readers. Empty functions are skipped.
+// What a recording needs from outside the file readers. Empty functions are skipped,
+// except textGridToLab and computeF0, which default to tierconv's conversion and the
+// built-in tracker (ComputeF0, report on standard output).
 struct RecordingServices {
   std::function<void()> ensurePraat;                                  // may ask the user
   std::function<void(const std::string& wavPath)> requestPitch;       // Praat writes base.Pitch

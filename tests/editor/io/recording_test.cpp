@@ -278,6 +278,21 @@ TEST_F(LoadRecordingTest, WithoutF0FilesTheTrackerRuns) {
   EXPECT_EQ(r.f0TimesS.size(), 3u);
 }
 
+TEST_F(LoadRecordingTest, BuiltInTrackerByDefault) {
+  const std::string wav = Copy("tone-step.wav", "step.wav");
+  RecordingServices none;
+  none.textGridToLab = [](const std::string&) { return 0; };
+  const LoadedRecording r = LoadRecording(wav, speech, table, none);
+  ASSERT_EQ(r.status, 1);
+  EXPECT_FALSE(r.f0FromFile);
+  ASSERT_EQ(table.RowCount(), 130u);  // 1.3 s in 10 ms steps
+  EXPECT_EQ(table.ColumnName(1), "f0_hz");
+  EXPECT_NEAR(table.F0At(55), 110.0, 2.0);
+  EXPECT_NEAR(table.F0At(105), 220.0, 4.0);
+  EXPECT_EQ(r.f0LnValues[10], 0.0);        // silence
+  EXPECT_EQ(speech.FrameLengthS(), 0.04);  // framing put back
+}
+
 TEST_F(LoadRecordingTest, UnreadableWavKeepsTheOpenRecording) {
   const std::string wav = Copy("blue-line.wav", "s1.wav");
   dir.Write("s1.f0_ascii", "100 1 1 1\n");

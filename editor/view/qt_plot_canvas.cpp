@@ -12,6 +12,9 @@ namespace {
 
 QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
+// Lines longer than this are left to Qt's rasteriser, px.
+constexpr int kMaxStepLinePx = 100000;
+
 }  // namespace
 
 QFont MakeQtFont(const FontSpec& spec) {
@@ -70,14 +73,37 @@ void QPainterCanvas::MoveTo(int x, int y) { m_pos = QPoint(x, y); }
 
 void QPainterCanvas::LineTo(int x, int y) {
   const QPoint to(x, y);
-  if (to != m_pos) {
-    QPen pen(m_penColor);
-    pen.setWidth(m_penWidth == 1 ? 0 : m_penWidth);
-    // A flat cap stops the line before its end pixel.
-    pen.setCapStyle(Qt::FlatCap);
-    m_painter.setPen(pen);
+  if (to == m_pos) return;
+  QPen pen(m_penColor);
+  pen.setWidth(m_penWidth == 1 ? 0 : m_penWidth);
+  m_painter.setPen(pen);
+  const int dx = std::abs(to.x() - m_pos.x());
+  const int dy = -std::abs(to.y() - m_pos.y());
+  if (m_penWidth > 1 || dx - dy > kMaxStepLinePx) {
     m_painter.drawLine(m_pos, to);
+    m_pos = to;
+    return;
   }
+  // Bresenham's steps from the current position toward the end point, which stays
+  // unset (Qt's own lines leave out the pixel at the larger coordinate instead).
+  const int sx = m_pos.x() < to.x() ? 1 : -1;
+  const int sy = m_pos.y() < to.y() ? 1 : -1;
+  int err = dx + dy;
+  QPoint p = m_pos;
+  m_points.clear();
+  while (p != to) {
+    m_points.push_back(p);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      p.rx() += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      p.ry() += sy;
+    }
+  }
+  m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
   m_pos = to;
 }
 

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPoint>
+#include <vector>
 
 #include "core/plot_canvas.h"
 
@@ -35,6 +36,7 @@ class QPainterCanvas : public PlotCanvas {
   int m_penWidth = 1;
   QColor m_brushColor{Qt::white};
   QPoint m_pos;
+  std::vector<QPoint> m_points;  // pixels of the line being drawn
 };
 
 }  // namespace editor

@@ -1,5 +1,7 @@
 #include "extract/smoothing.h"
 
+#include "capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,31 +15,9 @@
 namespace extract {
 namespace {
 
-namespace fs = std::filesystem;
 
-// Captures what a stage prints on the run's streams.
-class Streams {
- public:
-  Streams() : out_(std::tmpfile()), err_(std::tmpfile()) { io.out = out_; io.err = err_; }
-  ~Streams() {
-    std::fclose(out_);
-    std::fclose(err_);
-  }
-  std::string Out() const { return Read(out_); }
-  std::string Err() const { return Read(err_); }
-  RunIo io;
-
- private:
-  static std::string Read(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-  std::FILE* out_;
-  std::FILE* err_;
-};
+using testing::CapturedIo;
+using testing::TempDir;
 
 std::vector<float> Times(int n) {
   std::vector<float> t(n);
@@ -54,25 +34,10 @@ std::string Dump(const std::vector<float>& v, int first, int last) {
   return s;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            ("smoothing_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string File(const std::string& name, const std::string& text) const {
-    const std::string p = (path_ / name).string();
-    std::ofstream(p) << text;
-    return p;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& text) {
+  testing::WriteText(dir.File(name), text);
+  return dir.File(name);
+}
 
 std::string FilterText(const std::vector<float>& h) {
   std::string text = "test filter\nORDER OF ZERO FACTOR\n" + std::to_string(h.size()) + "\n";
@@ -247,15 +212,15 @@ TEST(ClearOutOfRange, ClearsValuesOutsideZeroToSeven) {
 TEST(ReadFilterFile, ReadsTheMarkedCoefficients) {
   TempDir dir;
   const std::string long_line(600, 'x');
-  const std::string path = dir.File(
+  const std::string path = WriteFile(dir, 
       "f.fir", "header " + long_line + "\nmore\nORDER OF ZERO FACTOR\n3\nlabel\n0.25\nlabel\n"
                "-0.5 trailing text\nlabel\n1e-1\nignored tail\n");
-  Streams s;
+  CapturedIo s;
   FirFilter filter;
-  ASSERT_EQ(ReadFilterFile(path, filter, s.io), 1) << s.Err();
+  ASSERT_EQ(ReadFilterFile(path, filter, s.io()), 1) << s.err.Text();
   EXPECT_EQ(filter.h, (std::vector<float>{0.25f, -0.5f, 0.1f}));
   EXPECT_EQ(filter.half(), 1);
-  EXPECT_EQ(s.Out(), "Found filter order 3 \n");
+  EXPECT_EQ(s.out.Text(), "Found filter order 3 \n");
 }
 
 TEST(ReadFilterFile, RejectsUnusableFiles) {
@@ -274,17 +239,17 @@ TEST(ReadFilterFile, RejectsUnusableFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Streams s;
+    CapturedIo s;
     FirFilter filter;
-    EXPECT_EQ(ReadFilterFile(dir.File("bad.fir", c.text), filter, s.io), 0);
-    EXPECT_NE(s.Err().find(c.err), std::string::npos) << s.Err();
+    EXPECT_EQ(ReadFilterFile(WriteFile(dir, "bad.fir", c.text), filter, s.io()), 0);
+    EXPECT_NE(s.err.Text().find(c.err), std::string::npos) << s.err.Text();
     EXPECT_TRUE(filter.h.empty());
   }
-  Streams s;
+  CapturedIo s;
   FirFilter filter;
-  const std::string missing = (dir.path() / "none.fir").string();
-  EXPECT_EQ(ReadFilterFile(missing, filter, s.io), 0);
-  EXPECT_EQ(s.Out(), "Couldn't open filter " + missing + "\n");
+  const std::string missing = dir.File("none.fir");
+  EXPECT_EQ(ReadFilterFile(missing, filter, s.io()), 0);
+  EXPECT_EQ(s.out.Text(), "Couldn't open filter " + missing + "\n");
 }
 
 TEST(FilterContour, CentresTheOutputAndHoldsTheEnds) {
@@ -293,13 +258,13 @@ TEST(FilterContour, CentresTheOutputAndHoldsTheEnds) {
   TempDir dir;
   std::vector<float> h(101, 0.0f);
   h[50] = 1.0f;
-  const std::string path = dir.File("delta.fir", FilterText(h));
+  const std::string path = WriteFile(dir, "delta.fir", FilterText(h));
   std::vector<float> v(120);
   for (int k = 0; k < 120; ++k) v[k] = 4.0f + 0.01f * static_cast<float>(k);
-  Streams s;
+  CapturedIo s;
   std::vector<float> hfc;
   int half = 0;
-  ASSERT_EQ(FilterContour(path, v, hfc, 30, 100, half, kFilterMargin, s.io), 1);
+  ASSERT_EQ(FilterContour(path, v, hfc, 30, 100, half, kFilterMargin, s.io()), 1);
   EXPECT_EQ(half, 50);
   ASSERT_EQ(hfc.size(), 170u);
   for (int k = 0; k < 120; ++k) {
@@ -310,9 +275,9 @@ TEST(FilterContour, CentresTheOutputAndHoldsTheEnds) {
 
 TEST(FilterContour, DeliveredFilterPassesAccentsAndRemovesPhraseMovements) {
   const std::string path = std::string(PROJECT_SOURCE_DIR) + "/extract/accent1Hz.fir";
-  Streams s;
+  CapturedIo s;
   FirFilter filter;
-  ASSERT_EQ(ReadFilterFile(path, filter, s.io), 1) << s.Err();
+  ASSERT_EQ(ReadFilterFile(path, filter, s.io()), 1) << s.err.Text();
   ASSERT_EQ(filter.h.size() % 2, 1u);
   ASSERT_LE(filter.h.size(), 501u);
   // Gain of the filter at f Hz, measured on a long sine in the middle of the output.
@@ -342,12 +307,12 @@ TEST(SeparateComponents, MakesHfcNonNegativeAndKeepsTheSum) {
   const Case cases[] = {{{0.2f, -0.3f, 0.1f, 0.4f}, -0.3f}, {{150.0f, 120.0f, 101.0f, 200.0f}, 100.0f}};
   const std::vector<float> spline = {5.0f, 5.1f, 5.2f, 5.3f};
   for (const Case& c : cases) {
-    Streams s;
+    CapturedIo s;
     std::vector<float> hfc = c.hfc, lfc;
-    EXPECT_FLOAT_EQ(SeparateComponents(spline, hfc, lfc, s.io), c.offset);
+    EXPECT_FLOAT_EQ(SeparateComponents(spline, hfc, lfc, s.io()), c.offset);
     char expected[64];
     std::snprintf(expected, sizeof expected, "offset %f\n", c.offset);
-    EXPECT_EQ(s.Out(), expected);
+    EXPECT_EQ(s.out.Text(), expected);
     for (int k = 0; k < 4; ++k) {
       EXPECT_NEAR(hfc[k] + lfc[k], spline[k], 1e-4);
       EXPECT_FLOAT_EQ(hfc[k], c.hfc[k] - c.offset);

@@ -10,13 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "extract/accent_init.h"
 #include "extract/build_variant.h"
 #include "extract/contour_input.h"
 #include "extract/model.h"
 #include "extract/pac_file.h"
+#include "extract/phrase_init.h"
 #include "extract/pruning.h"
 #include "extract/replace_file.h"
 #include "extract/refinement.h"
+#include "extract/smoothing.h"
 #include "extract/syllable_labels.h"
 
 namespace extract {
@@ -38,6 +41,8 @@ constexpr float kSpikeRatio = 1.2f;
 constexpr float kSpikeFloorHz = 30.0f;
 // Unvoiced runs longer than this many frame pairs are pauses.
 constexpr int kMinPauseFrames = 40;
+// The syllable table of runs with a label file, appended in the working directory.
+constexpr const char* kSyllableTableName = "syl_data.dat";
 
 // How a step leaves the run: on to the next step, straight to the table (the early exit
 // points), or out of the program with a status.
@@ -197,7 +202,13 @@ Step PrepareLogContour(Run& run) {
 }
 
 // Step 6.
-Step SmoothSplineContour(Run& /*run*/) { return GoOn(); }
+Step SmoothSplineContour(Run& run) {
+  FillGaps(run.time, run.lf0_spline, run.n_f0_start, run.n_f0_stop);
+  SmoothContour(run.time, run.lf0_spline, run.slope, run.n_f0_start, run.n_f0_stop,
+                kSmoothingWindowMs);
+  ClearOutOfRange(run.lf0_spline);
+  return GoOn();
+}
 
 // Step 7.
 Step PreparePauses(Run& run) {
@@ -208,21 +219,51 @@ Step PreparePauses(Run& run) {
 }
 
 // Step 8.
-Step FilterSplineContour(Run& /*run*/) { return GoOn(); }
+Step FilterSplineContour(Run& run) {
+  if (!FilterContour(kFilterFileName, run.lf0_spline, run.hfc, run.n_f0_start, run.n_f0_stop,
+                     run.filter_half, run.filter_margin, run.io)) {
+    return EndRun(-1);
+  }
+  return GoOn();
+}
 
 // Steps 10-17: the command stages.
 
 // Step 10.
-Step SeparateComponents(Run& /*run*/) { return GoOn(); }
+Step SplitComponents(Run& run) {
+  SeparateComponents(run.lf0_spline, run.hfc, run.lfc, run.io);
+  return GoOn();
+}
 
 // Step 11.
-Step PlaceMinimumCommands(Run& /*run*/) { return GoOn(); }
+Step PlaceMinimumCommands(Run& run) {
+  ScanMinima(run);
+  run.onset_mean = ShiftByOnsetMean(run.accents, run.hfc, run.lfc, run.n_frames);
+  return GoOn();
+}
 
 // Step 12.
-Step PlaceHfcAccents(Run& /*run*/) { return GoOn(); }
+Step PlaceHfcAccents(Run& run) {
+  run.segments = BuildHfcSegments(run.d_hfc, run.n_f0_start, run.n_f0_stop);
+  if (run.use_labels) {
+    WriteSyllableTable(kSyllableTableName, run.name, run.labels, run.segments, run.io);
+  }
+  DerivativeCriterion(run, run.onset_mean);
+  ConstrainToPauses(run.pauses, run.accents, run.io);
+  return GoOn();
+}
 
 // Step 13.
-Step EstimateAmplitudes(Run& /*run*/) { return GoOn(); }
+Step EstimateAmplitudes(Run& run) {
+  DetermineBaseFrequency(run);
+  LogPhraseAmplitudes(run);
+  EstimateAccentAmplitudes(run.hfc, run.n_frames, run.accents);
+  AdjustAccentEnds(run.pauses, run.accents, run.io);
+  DropShortAccents(run.accents, run.io);
+  PlacePhrasesAtPauses(run.pauses, run.phrases);
+  RespacePhrases(run.phrases, run.n_f0_stop);
+  return GoOn();
+}
 
 void RefineSeparately(Run& run) {
   SeparateAccentFit(run);
@@ -308,7 +349,7 @@ Step ReadBackCommands(Run& run) {
   return GoOn();
 }
 
-void ConstrainAccentsToPauses(Run& /*run*/) {}
+void ConstrainAccentsToPauses(Run& run) { ConstrainToPauses(run.pauses, run.accents, run.io); }
 
 // Step 9 for entry points 2 and 3: the commands to start from.
 Step ReadStartCommands(Run& run) {
@@ -341,7 +382,7 @@ Step RunCommandStages(Run& run) {
     Step (*run)(Run&);
   };
   static constexpr Stage kStages[] = {
-      {10, SeparateComponents},
+      {10, SplitComponents},
       {11, PlaceMinimumCommands},
       {12, PlaceHfcAccents},
       {13, EstimateAmplitudes},

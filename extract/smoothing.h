@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/build_variant.h"
 #include "extract/types.h"
 
 namespace extract {
@@ -30,6 +31,9 @@ inline constexpr const char* kFilterFileName = "accent1Hz.fir";
 
 // Frames before the analysed stretch that the filter still sees as contour.
 inline constexpr int kFilterMargin = 10;
+
+// Length of the smoothing windows (the earlier build smooths over 100 ms).
+inline constexpr int kSmoothingWindowMs = kEarlierBuild ? 100 : 250;
 
 // Largest filter: the input is extended by 500 frames on each side.
 inline constexpr int kMaxFilterOrder = 501;

@@ -110,6 +110,8 @@ struct Run {
   float ln_fb = 0.0f;
   SearchState fb_search;
   int filter_margin = 10;  // frames the smoothing filter needs at each end
+  int filter_half = 0;     // half the order of the high-pass filter
+  float onset_mean = 0.0f;  // mean hfc at the minimum-criterion accent onsets, removed from hfc
 
   std::vector<F0Rec> f0_rec;
 

@@ -135,8 +135,11 @@ TEST(Conturon, EntryFourTablesTheContourAgainstTheFileFb) {
     const bool voiced = k >= 20 && k <= 279;
     EXPECT_NEAR(v[0], k / 100.0, 1e-6);
     EXPECT_NEAR(v[1], voiced ? std::log(110.0) : 3.0, 1e-6);
-    EXPECT_NEAR(v[2], std::log(110.0), 1e-6) << "held ends";
-    for (int c = 3; c < 9; ++c) EXPECT_EQ(v[c], 0.0) << "column " << c;
+    // The smoothing cubics and the high-pass filter reproduce a constant to float precision.
+    EXPECT_NEAR(v[2], std::log(110.0), 1e-4) << "held ends";
+    EXPECT_EQ(v[3], 0.0) << "lfc";
+    EXPECT_NEAR(v[4], 0.0, 1e-4) << "hfc";
+    for (int c = 5; c < 9; ++c) EXPECT_EQ(v[c], 0.0) << "column " << c;
     EXPECT_NEAR(v[9], std::log(100.0), 1e-6);
   }
 
@@ -149,7 +152,8 @@ TEST(Conturon, EntryFourTablesTheContourAgainstTheFileFb) {
   const std::string log = folder.Log();
   const std::string last_line = Lines(log).back();
   EXPECT_EQ(last_line + "\n", r.out.substr(r.out.rfind("*******")));
-  EXPECT_EQ(r.out, "found 300 data points\ninput pac: acc 3 phr 2\n" + last_line + "\n");
+  EXPECT_EQ(r.out, "found 300 data points\nFound filter order 501 \ninput pac: acc 3 phr 2\n" +
+                       last_line + "\n");
 }
 
 TEST(Conturon, EntryFourInFixedModeUsesTheGivenFb) {
@@ -274,6 +278,10 @@ TEST(Conturon, RunsInProcessWithTheSameOutput) {
   WriteText(folder.Path("take.PAC"), Pac("take", 100.0f, 2, 3));
   const ProgramResult program = folder.Run({"take.wav", "4", "4", "0.0001", "auto", "2"});
 
+  // In process, the program beside which the filter lies is the test: the filter must be
+  // in the working directory.
+  std::filesystem::copy_file(std::string(PROJECT_SOURCE_DIR) + "/extract/accent1Hz.fir",
+                             folder.Path("accent1Hz.fir"));
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(folder.dir.path());
   std::vector<std::string> args = {"Conturon", "take.wav", "4", "4", "0.0001", "auto", "2"};

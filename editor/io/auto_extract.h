@@ -1,0 +1,78 @@
+// Automatic extraction from the editor: the settings of its dialog with their defaults
+// and checks, the command line of the extraction program, and the run that leaves the
+// recording's PAC file for the editor to load.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Control IDs of the settings dialog (template 133).
+inline constexpr int kIdcAutoEntry = 1058;
+inline constexpr int kIdcAutoExit = 1059;
+inline constexpr int kIdcAutoErrorThreshold = 1060;
+inline constexpr int kIdcAutoFb = 1061;
+inline constexpr int kIdcAutoAlpha = 1062;
+inline constexpr int kIdcAutoAddNegative = 1063;
+
+// The run's settings; they persist from run to run while the editor runs.
+struct AutoExtractSettings {
+  int m_entry = 0;                  // entry stage, 0 to 3
+  int m_exit = 4;                   // exit stage, 1 to 4
+  double m_errorThreshold = 1e-06;  // 0 to 1e10
+  std::string m_fbText = "auto";    // "auto" or a fixed Fb in Hz, passed as typed
+  double m_alphaValue = 2.0;        // phrase time constant, 1/s
+  int m_addNegative = 1;            // 1: run Contura, 0: run Conturon
+};
+
+// The texts of the dialog's edit boxes and the check box state.
+struct AutoExtractTexts {
+  std::string entry, exit, errorThreshold, fbText, alpha;
+  bool addNegative = true;
+};
+
+// The texts that show settings: integers in decimal, doubles with up to 15
+// significant digits (1e-06, 2).
+AutoExtractTexts ToTexts(const AutoExtractSettings& settings);
+
+// A field that failed its check: the control to give the focus to and the message.
+struct FieldError {
+  int controlId = 0;
+  std::string message;
+};
+
+// Checks the texts in the order of the dialog's fields and stores them into settings
+// when all pass; on the first failure settings stay unchanged.
+std::optional<FieldError> ApplyTexts(const AutoExtractTexts& texts, AutoExtractSettings& settings);
+
+// "Contura" when m_addNegative is set, else "Conturon".
+std::string ExtractionProgramName(const AutoExtractSettings& settings);
+
+// The six arguments: F0 path, entry, exit, threshold and alpha with "%f", Fb as typed.
+std::vector<std::string> ExtractionArguments(const AutoExtractSettings& settings,
+                                             const std::filesystem::path& f0Path);
+
+// Companions of a recording: its path with the extension replaced.
+std::filesystem::path F0PathFor(const std::filesystem::path& wavPath);
+std::filesystem::path PacPathFor(const std::filesystem::path& wavPath);
+
+struct AutoExtractOptions {
+  std::filesystem::path programDir;  // holds the programs; also their working folder
+  std::chrono::milliseconds timeout{std::chrono::minutes(2)};
+  std::chrono::milliseconds settle{1000};  // extra wait after the program ended
+};
+
+struct AutoExtractResult {
+  bool ok = false;
+  std::string message;            // for the user when not ok
+  std::filesystem::path pacPath;  // the PAC file to load when ok
+};
+
+// Runs the extraction program on the recording's f0_ascii file and checks that it
+// ended normally and wrote the recording's PAC file anew. A PAC file left from an
+// earlier run is never passed on as this run's result.
+AutoExtractResult RunAutoExtraction(const std::filesystem::path& wavPath,
+                                    const AutoExtractSettings& settings,
+                                    const AutoExtractOptions& options);

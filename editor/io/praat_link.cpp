@@ -1,0 +1,298 @@
+#include "io/praat_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "io/praat_files.h"
+#include "io/process_launch.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Praat's answers arrive as SIGUSR2 on any thread of the process. The handler writes
+// the sender's pid into a pipe, which the waiting thread polls with a bound.
+int g_answerPipe[2] = {-1, -1};
+
+void OnPraatAnswer(int, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  const pid_t sender = info != nullptr ? info->si_pid : 0;
+  [[maybe_unused]] const ssize_t n = write(g_answerPipe[1], &sender, sizeof sender);
+  errno = savedErrno;
+}
+
+bool InstallAnswerHandler() {
+  static std::once_flag once;
+  static bool installed = false;
+  std::call_once(once, [] {
+    if (pipe2(g_answerPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    struct sigaction action {};
+    action.sa_sigaction = OnPraatAnswer;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    installed = sigaction(SIGUSR2, &action, nullptr) == 0;
+  });
+  // A thread that blocks SIGUSR2 would leave answers pending; this one takes them.
+  sigset_t answer;
+  sigemptyset(&answer);
+  sigaddset(&answer, SIGUSR2);
+  pthread_sigmask(SIG_UNBLOCK, &answer, nullptr);
+  return installed;
+}
+
+// Reads the senders of the answers that arrived so far; true when one came from pid.
+bool TakeAnswers(pid_t pid) {
+  bool answered = false;
+  pid_t sender = 0;
+  while (read(g_answerPipe[0], &sender, sizeof sender) == static_cast<ssize_t>(sizeof sender)) {
+    // si_pid is 0 only where the kernel does not report it; accept that as Praat.
+    if (sender == pid || sender == 0) answered = true;
+  }
+  return answered;
+}
+
+fs::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
+    return user->pw_dir;
+  }
+  return {};
+}
+
+// The scheduling state of a process ('S' sleeping, 'R' running, 'T' stopped...), 0
+// when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!in || !std::getline(in, stat)) return 0;
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+std::string SecondsText(std::chrono::milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000.0);
+  return text;
+}
+
+}  // namespace
+
+pid_t ReadPraatPid(const fs::path& pidPath) {
+  std::ifstream in(pidPath, std::ios::binary);
+  if (!in) return -1;
+  char text[32] = {};
+  in.read(text, sizeof text - 1);
+  long long pid = 0;
+  int i = 0;
+  while (text[i] == ' ' || text[i] == '\t' || text[i] == '\n') ++i;
+  if (text[i] < '0' || text[i] > '9') return -1;
+  for (; text[i] >= '0' && text[i] <= '9'; ++i) {
+    pid = pid * 10 + (text[i] - '0');
+    if (pid > INT_MAX) return -1;
+  }
+  return pid > 0 ? static_cast<pid_t>(pid) : -1;
+}
+
+bool IsLivePraatProcess(pid_t pid) {
+  if (pid <= 0) return false;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line, name;
+  char state = 0;
+  unsigned long long caught = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("Name:", 0) == 0) {
+      name = line.substr(line.find_first_not_of(" \t", 5));
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    } else if (line.rfind("State:", 0) == 0 && line.size() > 7) {
+      state = line[line.find_first_not_of(" \t", 6)];
+    } else if (line.rfind("SigCgt:", 0) == 0) {
+      caught = std::strtoull(line.c_str() + 7, nullptr, 16);
+    }
+  }
+  // Praat writes its pid file before it catches SIGUSR1; until then the signal would
+  // end it, so it does not count as running.
+  const bool catchesMessages = (caught >> (SIGUSR1 - 1)) & 1ULL;
+  return name.rfind(praat_files::kProgram, 0) == 0 && state != 'Z' && state != 'X' && state != 0 &&
+         catchesMessages;
+}
+
+PraatLink::PraatLink(PraatLinkOptions options) : m_options(std::move(options)) {
+  if (m_options.home.empty()) m_options.home = HomeFolder();
+  m_praatDir = m_options.home / praat_files::kPrefsDir;
+}
+
+fs::path PraatLink::MessagePath() const { return m_praatDir / praat_files::kMessageFile; }
+fs::path PraatLink::PidPath() const { return m_praatDir / praat_files::kPidFile; }
+
+pid_t PraatLink::RunningPraatPid() {
+  if (m_startedPid > 0 && ReapIfEnded(m_startedPid)) m_startedPid = -1;
+  const pid_t pid = ReadPraatPid(PidPath());
+  return IsLivePraatProcess(pid) ? pid : -1;
+}
+
+bool PraatLink::IsPraatRunning() { return RunningPraatPid() > 0; }
+
+bool PraatLink::EnsurePraat(PraatChooser& chooser) {
+  if (IsPraatRunning()) return true;
+  const fs::path dir = m_options.programDir.empty() ? RunningProgramDir() : m_options.programDir;
+  fs::path program = dir / praat_files::kProgram;
+  if (!IsExecutableFile(program)) {
+    if (auto onPath = FindOnPath(praat_files::kProgram)) {
+      program = *onPath;
+    } else {
+      program.clear();
+      if (chooser.AskYesNo(praat_status::kAskToRun)) program = chooser.ChooseProgram();
+    }
+  }
+  if (program.empty()) return false;
+
+  // Praat finds its folder through HOME; it must be the one this link looks into.
+  const DetachedStart start = StartDetached(program, {}, {"HOME=" + m_options.home.string()});
+  if (start.pid < 0) {
+    m_status = start.error;
+    return false;
+  }
+  m_startedPid = start.pid;
+  const auto deadline = Clock::now() + m_options.startTimeout;
+  while (Clock::now() < deadline) {
+    if (IsPraatRunning()) return true;
+    if (m_startedPid < 0) break;  // ended before its window came up
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return IsPraatRunning();
+}
+
+std::string PraatLink::WriteMessageFile(const std::string& line) {
+  const fs::path path = MessagePath();
+  const std::string failed = "*Cannot create message file \"" + path.string() +
+                             "\" (no privilege to write to directory, or disk full).\n";
+  const fs::path temporary =
+      m_praatDir / (std::string(".") + praat_files::kMessageFile + "." + std::to_string(getpid()));
+  const std::string text = "#" + std::to_string(getpid()) + "\n" + line;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
+        !out.flush()) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      return failed;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    return failed;
+  }
+  return {};
+}
+
+std::string PraatLink::SendPraat() {
+  const pid_t pid = RunningPraatPid();
+  if (pid < 0 || !InstallAnswerHandler()) return praat_status::kNotRunning;
+  TakeAnswers(pid);  // a late answer to an earlier line is not this line's answer
+  const auto deadline = Clock::now() + m_options.answerTimeout;
+
+  // Praat 6.3 answers before it has left its message handler, and a SIGUSR1 that
+  // arrives before it is back in its event loop crashes it. Wait until it sleeps
+  // there (a stopped Praat gets the signal when it goes on), and never signal it
+  // sooner than a short gap after its last answer.
+  constexpr auto kGapAfterAnswer = std::chrono::milliseconds(5);
+  std::this_thread::sleep_until(m_lastAnswer + kGapAfterAnswer);
+  for (char state = ProcessState(pid); state == 'R' || state == 'D' || state == 0 || state == 'Z';
+       state = ProcessState(pid)) {
+    if (state == 0 || state == 'Z') return praat_status::kNotRunning;
+    if (Clock::now() >= deadline) return praat_status::kReturnsError;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (kill(pid, SIGUSR1) != 0) return praat_status::kNotRunning;
+
+  // How often the wait checks that Praat is still alive.
+  constexpr auto kAliveCheck = std::chrono::milliseconds(100);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd fd{g_answerPipe[0], POLLIN, 0};
+    const int ready =
+        poll(&fd, 1,
+             static_cast<int>(std::clamp(left, std::chrono::milliseconds(0), kAliveCheck).count()));
+    if (ready > 0 && TakeAnswers(pid)) {
+      m_lastAnswer = Clock::now();
+      return {};
+    }
+    if (!IsLivePraatProcess(pid)) return TakeAnswers(pid) ? std::string() : praat_status::kEnded;
+    if (Clock::now() >= deadline) return praat_status::kReturnsError;
+  }
+}
+
+bool PraatLink::SendLine(const std::string& line) {
+  m_lastLine = line;
+  m_status = WriteMessageFile(line);
+  // Signalling Praat after a failed write would run the previous script again.
+  if (m_status.empty()) m_status = SendPraat();
+  return m_status.empty();
+}
+
+void PraatLink::ClearPraatObjects() {
+  SendLine("select all");
+  SendLine("Remove");
+  m_objectsLeft = false;
+}
+
+bool PraatLink::RunScript(const PraatScript& script) {
+  if (!script.ok()) {
+    m_lastLine.clear();
+    m_status = script.error;
+    return false;
+  }
+  if (m_objectsLeft) ClearPraatObjects();
+  for (const auto& line : script.lines) {
+    if (!SendLine(line)) {
+      // A line that reached Praat may have made objects before it failed.
+      if (m_status != praat_status::kNotRunning && m_status.rfind("*Cannot create", 0) != 0) {
+        m_objectsLeft = true;
+      }
+      return false;
+    }
+    m_objectsLeft = true;
+  }
+  return true;
+}
+
+bool PraatLink::RequestPitch(const fs::path& wavPath) { return RunScript(PitchScript(wavPath)); }
+
+bool PraatLink::RequestResynthesis(const ResynthesisFiles& files) {
+  return RunScript(ResynthesisScript(files));
+}
+
+std::string PraatLink::FailureMessage() const {
+  if (m_status.empty()) return {};
+  if (m_status == praat_status::kNotRunning) {
+    return "Praat is not running, so nothing was sent to it.\n" + m_status;
+  }
+  if (m_status == praat_status::kReturnsError) {
+    return "Praat gave no answer to the line \"" + m_lastLine + "\" within " +
+           SecondsText(m_options.answerTimeout) +
+           ": the line failed (Praat shows why in its own window), or Praat is busy or "
+           "stopped.\n" +
+           m_status;
+  }
+  if (m_status == praat_status::kEnded) {
+    return "Praat ended while it ran the line \"" + m_lastLine + "\".\n" + m_status;
+  }
+  return m_status;
+}

@@ -1,0 +1,233 @@
+#include "io/process_launch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Signals whose handling a started program must not inherit from the editor.
+constexpr int kResetSignals[] = {SIGPIPE, SIGINT,  SIGQUIT, SIGTERM, SIGCHLD,
+                                 SIGUSR1, SIGUSR2, SIGHUP,  SIGALRM};
+
+std::string SecondsText(std::chrono::milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000.0);
+  return text;
+}
+
+// Attributes and file actions of one posix_spawn call, released on every path out.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawnattr_init(&attr_);
+    posix_spawn_file_actions_init(&actions_);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // Empty signal mask and default handling of kResetSignals, plus extra flags.
+  void SetFlags(short extra) {
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_setsigmask(&attr_, &empty);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : kResetSignals) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attr_, &defaults);
+    posix_spawnattr_setpgroup(&attr_, 0);
+    posix_spawnattr_setflags(
+        &attr_, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra));
+  }
+  // Standard input from /dev/null, output and error to outputPath (or /dev/null).
+  void SetStreams(const fs::path& outputPath) {
+    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    output_ = outputPath.empty() ? std::string("/dev/null") : outputPath.string();
+    posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, output_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+  }
+  void SetWorkingDir(const fs::path& dir) {
+    if (dir.empty()) return;
+    dir_ = dir.string();
+    posix_spawn_file_actions_addchdir_np(&actions_, dir_.c_str());
+  }
+  // Returns 0 or the error number of the failed start.
+  int Spawn(const fs::path& program, const std::vector<std::string>& arguments, pid_t* pid,
+            const std::vector<std::string>& environment = {}) {
+    const std::string path = program.string();
+    std::vector<std::string> args;
+    args.push_back(path);
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view entry(*e);
+      bool replaced = false;
+      for (const auto& override : environment) {
+        const auto eq = override.find('=');
+        if (eq != std::string::npos && entry.substr(0, eq + 1) == override.substr(0, eq + 1)) {
+          replaced = true;
+        }
+      }
+      if (!replaced) envp.push_back(*e);
+    }
+    std::vector<std::string> extra(environment);
+    for (auto& e : extra) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    return posix_spawn(pid, path.c_str(), &actions_, &attr_, argv.data(), envp.data());
+  }
+
+ private:
+  posix_spawnattr_t attr_;
+  posix_spawn_file_actions_t actions_;
+  std::string output_;
+  std::string dir_;
+};
+
+}  // namespace
+
+bool IsExecutableFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+ProcessResult RunProcess(const ProcessRequest& request) {
+  ProcessResult result;
+  const std::string name = request.program.filename().string();
+  std::error_code ec;
+  if (!fs::exists(request.program, ec)) {
+    result.outcome = ProcessOutcome::NotFound;
+    result.message = "The program \"" + request.program.string() + "\" was not found.";
+    return result;
+  }
+  if (!request.workingDir.empty() && !fs::is_directory(request.workingDir, ec)) {
+    result.outcome = ProcessOutcome::StartFailed;
+    result.message = "The program \"" + name + "\" could not be started: its working folder \"" +
+                     request.workingDir.string() + "\" does not exist.";
+    return result;
+  }
+
+  SpawnSetup setup;
+  setup.SetFlags(POSIX_SPAWN_SETPGROUP);
+  setup.SetStreams(request.outputPath);
+  setup.SetWorkingDir(request.workingDir);
+  pid_t pid = -1;
+  if (const int error = setup.Spawn(request.program, request.arguments, &pid); error != 0) {
+    result.outcome = ProcessOutcome::StartFailed;
+    result.message = "The program \"" + request.program.string() +
+                     "\" could not be started: " + std::strerror(error) + ".";
+    return result;
+  }
+
+  const auto deadline = Clock::now() + request.timeout;
+  int status = 0;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      result.outcome = ProcessOutcome::StartFailed;
+      result.message =
+          "The run of \"" + name + "\" could not be followed: " + std::strerror(errno) + ".";
+      return result;
+    }
+    if (Clock::now() >= deadline) {
+      // The whole process group, so that programs it started end too.
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      result.outcome = ProcessOutcome::TimedOut;
+      result.message =
+          name + " did not end within " + SecondsText(request.timeout) + " and was stopped.";
+      return result;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+
+  if (WIFSIGNALED(status)) {
+    result.outcome = ProcessOutcome::Crashed;
+    result.signal = WTERMSIG(status);
+    result.message = name + " ended by signal " + std::to_string(result.signal) + " (" +
+                     strsignal(result.signal) + ").";
+    return result;
+  }
+  result.outcome = ProcessOutcome::Exited;
+  result.exitStatus = WEXITSTATUS(status);
+  if (result.exitStatus != 0) {
+    result.message = name + " ended with status " + std::to_string(result.exitStatus) + ".";
+    return result;
+  }
+  std::this_thread::sleep_for(request.settle);
+  return result;
+}
+
+DetachedStart StartDetached(const fs::path& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment) {
+  DetachedStart start;
+  if (!IsExecutableFile(program)) {
+    start.error = "The program \"" + program.string() + "\" was not found.";
+    return start;
+  }
+  SpawnSetup setup;
+  setup.SetFlags(POSIX_SPAWN_SETSID);
+  setup.SetStreams({});
+  pid_t pid = -1;
+  if (const int error = setup.Spawn(program, arguments, &pid, environment); error != 0) {
+    start.error = "The program \"" + program.string() +
+                  "\" could not be started: " + std::strerror(error) + ".";
+    return start;
+  }
+  start.pid = pid;
+  return start;
+}
+
+bool ReapIfEnded(pid_t pid) {
+  if (pid <= 0) return true;
+  int status = 0;
+  const pid_t done = waitpid(pid, &status, WNOHANG);
+  return done == pid || (done < 0 && errno == ECHILD);
+}
+
+fs::path RunningProgramDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+std::optional<fs::path> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || name.empty() || name.find('/') != std::string::npos) return {};
+  std::string_view rest(path);
+  for (;;) {
+    const auto colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    const fs::path candidate = (dir.empty() ? fs::path(".") : fs::path(dir)) / name;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}

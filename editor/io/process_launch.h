@@ -1,0 +1,72 @@
+// Starting outside programs with an argument vector (never through a shell): a run that
+// the caller waits for with a bound, and a detached start for long-lived programs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One run of a program that the caller waits for.
+struct ProcessRequest {
+  std::filesystem::path program;       // path of the program file
+  std::vector<std::string> arguments;  // passed one by one, blanks and all
+  std::filesystem::path workingDir;    // empty: the caller's current folder
+  // Longest wait for the program to end; after it the program and its children are
+  // killed.
+  std::chrono::milliseconds timeout{std::chrono::minutes(2)};
+  // Extra wait after a normal end before the caller goes on.
+  std::chrono::milliseconds settle{0};
+  // Where standard output and error go; empty: /dev/null. Standard input is always
+  // /dev/null, so a program that waits for a key press reads end of file.
+  std::filesystem::path outputPath;
+};
+
+enum class ProcessOutcome {
+  Exited,       // ended by itself; see exitStatus
+  Crashed,      // ended by a signal; see signal
+  TimedOut,     // did not end within the timeout and was killed
+  NotFound,     // no program file at the path
+  StartFailed,  // the file exists but could not be started (rights, format, folder)
+};
+
+struct ProcessResult {
+  ProcessOutcome outcome = ProcessOutcome::StartFailed;
+  int exitStatus = 0;
+  int signal = 0;
+  // Empty after an exit with status 0, else a sentence for the user that names the
+  // program, e.g. "Conturon ended with status 255."
+  std::string message;
+  bool ok() const { return outcome == ProcessOutcome::Exited && exitStatus == 0; }
+};
+
+// Starts the program in the working folder (in a process group of its own), waits for
+// it at most request.timeout and then request.settle more after a normal end.
+ProcessResult RunProcess(const ProcessRequest& request);
+
+// A program started in a session of its own, with standard streams on /dev/null, that
+// outlives the caller. environment holds "NAME=value" entries that replace or add to
+// the caller's environment.
+struct DetachedStart {
+  pid_t pid = -1;     // -1 when it could not be started
+  std::string error;  // why, when pid is -1
+};
+DetachedStart StartDetached(const std::filesystem::path& program,
+                            const std::vector<std::string>& arguments = {},
+                            const std::vector<std::string>& environment = {});
+
+// Reaps a child started by StartDetached once it has ended. Returns true when the
+// child has ended (or is no child of ours).
+bool ReapIfEnded(pid_t pid);
+
+// Folder of the running program (from /proc/self/exe); empty when unknown.
+std::filesystem::path RunningProgramDir();
+
+// The first executable file called name in the folders of the PATH.
+std::optional<std::filesystem::path> FindOnPath(const std::string& name);
+
+// True when path names an executable regular file.
+bool IsExecutableFile(const std::filesystem::path& path);

@@ -54,14 +54,17 @@ float Diff(std::span<const float> v, int k, int n_frames) {
 }  // namespace
 
 bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop,
-                     int n_frames, int half, int k) {
+                     int n_frames, int half, int k, std::FILE* out) {
   const int lo = std::max({k - half, n_f0_start - 5, 0});
   const int hi = std::min({k + half + 1, n_f0_stop + 5, n_frames - 1,
                            static_cast<int>(values.size())});
   if (lo >= hi) return true;
   if (k < 0 || k >= static_cast<int>(values.size())) return false;
   for (int i = lo; i < hi; ++i) {
-    if (i != k && !(values[i] > values[k])) return false;
+    if (i != k && !(values[i] > values[k])) {
+      if constexpr (kEarlierBuild) Print(out, "Found smaller value at %i\n", i);
+      return false;
+    }
   }
   return true;
 }
@@ -78,7 +81,8 @@ void ScanMinima(Run& run) {
     run.d_lfc[k] = Diff(run.lfc, k, n);
     if (k > 0 && run.d_hfc[k - 1] <= 0.0f && run.d_hfc[k] > 0.0f) {
       Print(run.io.out, "Found minimum! at %i acc_cnt %i\n", k, static_cast<int>(accents.size()));
-      if (IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop, n, kAccentMinimumHalf, k)) {
+      if (IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop, n, kAccentMinimumHalf, k,
+                          run.io.out)) {
         if (!accents.empty()) {
           accents.back().T2 = static_cast<float>(k);
           Print(run.io.out, "Found end of new acc cmd at %f acc_cnt %i\n", accents.back().T2,
@@ -90,10 +94,8 @@ void ScanMinima(Run& run) {
     PhraseMinimumAt(run, k);
   }
   // The last minimum opens no accent: nothing rises after it within the stretch.
-  if (!accents.empty()) {
-    accents.pop_back();
-    if (!accents.empty()) accents.back().T2 = static_cast<float>(run.n_f0_stop);
-  }
+  if (!accents.empty() && !kEarlierBuild) accents.pop_back();
+  if (!accents.empty()) accents.back().T2 = static_cast<float>(run.n_f0_stop);
   Print(run.io.log, "Positive only accent commands based on minimum criterion\n");
   for (size_t i = 0; i < accents.size(); ++i) {
     Print(run.io.log, "%i T1 %f T2 %f\n", static_cast<int>(i), accents[i].T1, accents[i].T2);
@@ -143,16 +145,18 @@ void DerivativeCriterion(Run& run, float onset_mean) {
     const bool long_enough = seg.length > kShortSegmentFrames;
     if (open) {
       if (seg.pol == -1 && long_enough &&
-          IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop, run.n_frames,
-                          kAccentMinimumHalf, seg.end + 1)) {
+          (kEarlierBuild || IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop,
+                                            run.n_frames, kAccentMinimumHalf, seg.end + 1,
+                                            run.io.out))) {
         list.back().T2 = static_cast<float>(seg.peak_frame - kSlopeLead);
         open = false;
       }
     } else if (seg.pol == 1 && long_enough) {
-      const int onset = i == 0 ? seg.start - kFirstRiseLead : seg.peak_frame - kSlopeLead;
+      const int onset = (i == 0 && !kEarlierBuild) ? seg.start - kFirstRiseLead
+                                                   : seg.peak_frame - kSlopeLead;
       list.push_back(NewAccent(static_cast<float>(onset)));
       open = true;
-    } else if (seg.pol == -1 && long_enough && i <= 1) {
+    } else if (seg.pol == -1 && long_enough && i <= (kEarlierBuild ? 0u : 1u)) {
       // The stretch begins on a fall: its accent began before the voicing.
       list.push_back(NewAccent(static_cast<float>(run.n_f0_start - kSlopeLead),
                                static_cast<float>(seg.peak_frame - kSlopeLead)));
@@ -182,7 +186,7 @@ void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>
     a.T2free = 1;
     if (first && !pauses.empty()) {
       a.T1free = 0;
-      a.T1min = pauses.front().end - 4.0f / a.beta;
+      a.T1min = pauses.front().end - (kEarlierBuild ? 1.0f : 4.0f) / a.beta;
     }
     if (last && !pauses.empty()) {
       a.T2free = 0;
@@ -196,9 +200,9 @@ void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>
         a.T2max = p.start;
       }
       if (p.start <= t1 && t1 < p.end && !first) {  // begins inside the pause
-        a.T1 = p.end - 1.0f / a.beta;
+        a.T1 = kEarlierBuild ? p.end : p.end - 1.0f / a.beta;
         a.T1free = 0;
-        a.T1min = p.end - 2.0f / a.beta;
+        a.T1min = p.end - (kEarlierBuild ? 1.0f : 2.0f) / a.beta;
       }
       if (t1 < p.start && t2 > p.end) {  // spans the pause: keep the longer side
         if (t2 - p.end >= p.start - t1) {
@@ -220,6 +224,7 @@ void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>
     }
     if (!removed) ++i;
   }
+  if constexpr (kEarlierBuild) return;
   for (size_t k = 0; k + 1 < accents.size(); ++k) {
     AccentCommand& a = accents[k];
     AccentCommand& b = accents[k + 1];
@@ -273,13 +278,23 @@ void DropShortAccents(std::vector<AccentCommand>& accents, const RunIo& io) {
       ++k;
       continue;
     }
-    if (a.T1free == 1 && a.T2free == 1) {
+    if (a.T1free == 1 && a.T2free == 1 && !kEarlierBuild) {
       const float middle = (a.T1 + a.T2) / 2.0f;
       if (k > 0) accents[k - 1].T2 = middle;
       if (k + 1 < accents.size()) accents[k + 1].T1 = middle;
     }
     DeleteAccent(accents, static_cast<int>(k));
     Print(io.log, "deleting short command %i remaining!\n", static_cast<int>(accents.size()));
+    // The earlier build moves on: the command that took this place is not examined.
+    if constexpr (kEarlierBuild) ++k;
+  }
+}
+
+void LogAccentLocks(std::span<const AccentCommand> accents, const RunIo& io) {
+  for (size_t i = 0; i < accents.size(); ++i) {
+    const AccentCommand& a = accents[i];
+    Print(io.log, "%i T1 %f T2 %f pol %i lock %i %i\n", static_cast<int>(i), a.T1, a.T2, a.pol,
+          a.T1free, a.T2free);
   }
 }
 

@@ -13,22 +13,26 @@
 // Every command made here has pol +1 and beta 0.2 per frame (20/s).
 #pragma once
 
+#include <cstdio>
 #include <span>
 #include <vector>
 
+#include "extract/build_variant.h"
 #include "extract/types.h"
 
 namespace extract {
 
 inline constexpr float kAccentBeta = 0.2f;    // per frame
 inline constexpr int kAccentMinimumHalf = 15;  // frames on each side of an hfc minimum
-inline constexpr int kShortSegmentFrames = 5;  // hfc stretches this short open or close nothing
+// hfc stretches this short open or close nothing.
+inline constexpr int kShortSegmentFrames = kEarlierBuild ? 4 : 5;
 
 // True when values[k] is strictly below every other value in lo .. hi - 1, with
 // lo = max(k - half, n_f0_start - 5, 0) and hi = min(k + half + 1, n_f0_stop + 5,
 // n_frames - 1); an empty window gives true. Frames beyond values count as absent.
+// The earlier build prints "Found smaller value at %i\n" on out for the frame that fails.
 bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop,
-                     int n_frames, int half, int k);
+                     int n_frames, int half, int k, std::FILE* out = nullptr);
 
 // The scan over k = 0 .. n_f0_stop: d_hfc and d_lfc (0 where the next frame is beyond
 // the contour), the minimum-criterion accent commands in run.accents with their console
@@ -68,5 +72,9 @@ void AdjustAccentEnds(std::span<const Pause> pauses, std::vector<AccentCommand>&
 // leaves its middle as the new end of the previous and the new onset of the next command.
 // Logs each command examined and each deletion.
 void DropShortAccents(std::vector<AccentCommand>& accents, const RunIo& io);
+
+// Logs "%i T1 %f T2 %f pol %i lock %i %i\n" per command (the earlier build does so after
+// the pause constraints).
+void LogAccentLocks(std::span<const AccentCommand> accents, const RunIo& io);
 
 }  // namespace extract

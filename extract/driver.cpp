@@ -250,6 +250,7 @@ Step PlaceHfcAccents(Run& run) {
   }
   DerivativeCriterion(run, run.onset_mean);
   ConstrainToPauses(run.pauses, run.accents, run.io);
+  if constexpr (kEarlierBuild) LogAccentLocks(run.accents, run.io);
   return GoOn();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "extract/accent_init.h"
+#include "extract/build_variant.h"
 
 namespace extract {
 namespace {
@@ -47,11 +48,16 @@ void PhraseMinimumAt(Run& run, int k) {
   }
   if (phrases.empty()) return;
   const float T0 = static_cast<float>(k);
-  if (T0 - phrases.back().T0 >= run.tp_frames &&
-      static_cast<float>(run.n_f0_stop) - T0 >= run.tp_frames &&
-      IsStrictMinimum(run.lfc, run.n_f0_start, run.n_f0_stop, run.n_frames,
-                      static_cast<int>(run.tp_frames / 2.0f), k)) {
+  // The earlier build spaces candidates by 0.75 s whatever the alpha argument.
+  const float spacing = kEarlierBuild ? 75.0f : run.tp_frames;
+  const int half = kEarlierBuild ? 37 : static_cast<int>(run.tp_frames / 2.0f);
+  if (T0 - phrases.back().T0 >= spacing && static_cast<float>(run.n_f0_stop) - T0 >= spacing &&
+      IsStrictMinimum(run.lfc, run.n_f0_start, run.n_f0_stop, run.n_frames, half, k,
+                      run.io.out)) {
     phrases.push_back(NewPhraseCommand(run, T0));
+    if constexpr (kEarlierBuild) {
+      Print(run.io.out, "phrase start %i %f\n", static_cast<int>(phrases.size()) - 1, T0);
+    }
   }
 }
 
@@ -124,7 +130,7 @@ void PlacePhrasesAtPauses(std::span<const Pause> pauses, std::vector<PhraseComma
         break;
       }
     }
-    p.Ap = kInitialAp;
+    p.Ap = kEarlierBuild ? 0.0f : kInitialAp;
   }
 }
 

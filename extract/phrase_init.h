@@ -45,7 +45,7 @@ void LogPhraseAmplitudes(Run& run);
 // A command inside a pause moves 1/alpha before the pause end; a pause beginning less
 // than 75 frames after a command draws that command (or the next one, when the next lies
 // before the pause end) to 1/alpha before its end. Moved commands carry the pause end in
-// pauseEnd. Every Ap becomes 0.1.
+// pauseEnd. Every Ap becomes 0.1 (0 in the earlier build).
 void PlacePhrasesAtPauses(std::span<const Pause> pauses, std::vector<PhraseCommand>& phrases);
 
 // Spreads the commands after each pause-anchored command evenly up to the next anchored

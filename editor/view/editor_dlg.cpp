@@ -430,6 +430,7 @@ void CEditorDlg::paintEvent(QPaintEvent*) {
   m_f0Panel.Paint(canvas);
   m_tonePanel.Paint(canvas);
   m_phrasePanel.Paint(canvas);
+  DrawPlaybackCursor(painter);
 }
 
 // ---- mouse routing ----

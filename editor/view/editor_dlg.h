@@ -25,12 +25,14 @@
 #include "core/plot_panel.h"
 #include "io/editor_settings.h"
 #include "view/dialog_base.h"
+#include "view/sound_player.h"
 
 class QPaintEvent;
 class QResizeEvent;
 class QMouseEvent;
 class QShowEvent;
 class QContextMenuEvent;
+class QPainter;
 
 namespace editor {
 
@@ -142,6 +144,15 @@ class CEditorDlg : public CDialogBase {
   void UpdateThumb();
   // Starts or stops the playback of m_wavPath with the moving cursor.
   void TogglePlayback();
+  // Plays path from its beginning with the cursor running from time 0 (also used by
+  // the resynthesis).
+  void StartPlayback(const QString& path);
+  // The sound output; Qt Multimedia's unless replaced (the dialog does not own it).
+  void SetSoundPlayer(SoundPlayer* player);
+  // Draws the playback cursor over the painted panels.
+  void DrawPlaybackCursor(QPainter& painter) const;
+  // Puts the mouse pointer on a client point (onto a grabbed handle).
+  void MovePointerTo(QPoint clientPoint);
 
   // Files (editor_dlg_files.cpp).
   void OnOpenWav();
@@ -232,6 +243,8 @@ class CEditorDlg : public CDialogBase {
   int m_f0FromFile = 0;
   int m_playing = 0;
   std::int64_t m_playStart = 0;
+  int m_cursorX = 0;           // x pixel of the playback cursor last drawn
+  bool m_cursorShown = false;  // the cursor line is on the screen
 
  private:
   void CreateControls();
@@ -239,6 +252,13 @@ class CEditorDlg : public CDialogBase {
   // Rectangle of a panel for QWidget::update (right and bottom exclusive).
   static QRect ToQRect(const PixelRect& r);
   void InvalidatePanel(const CPlotPanel& panel);
+  // The four panels in the order they are zoomed and scrolled.
+  std::array<CPlotPanel*, 4> TimePanels();
+  // Client pixels of the cursor line at column x.
+  QRect CursorColumn(int x) const;
+
+  QtSoundPlayer m_qtSound;
+  SoundPlayer* m_sound = &m_qtSound;
 
   bool m_initialised = false;
   static bool s_firstSize;  // no size message seen yet in this process

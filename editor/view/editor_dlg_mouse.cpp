@@ -1,18 +1,160 @@
-// Mouse editing in the panels: command handles, the Fb base line, adding commands with
-// the right button, the model reset and the readouts under the pointer.
+// Mouse editing in the panels of the main window: grabbing and dragging command
+// handles and the Fb base line, adding commands with the right button, the Ctrl+double
+// click reset, the time and frequency readouts, and the click that toggles playback.
+#include <QCursor>
+#include <cmath>
+#include <cstdio>
+
+#include "core/handles.h"
 #include "view/editor_dlg.h"
-#include "view/editor_ids.h"
+#include "view/editor_dlg_sync.h"
 
 namespace editor {
 
-void CEditorDlg::OnLButtonDown(unsigned, QPoint point) { m_mouseDown = point; }
-void CEditorDlg::OnMouseMove(unsigned, QPoint) {}
+namespace {
+
+QString Formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return QString::fromLatin1(text);
+}
+
+bool InPlot(const CPlotPanel& panel, QPoint p) { return panel.PlotRect().Contains(p.x(), p.y()); }
+
+}  // namespace
+
+void CEditorDlg::MovePointerTo(QPoint clientPoint) {
+  QCursor::setPos(mapToGlobal(clientPoint));
+}
+
+// Press: pick what the pointer is on. The first hit wins: the waveform (playback), the
+// Fb base line, the tone handles, the phrase handles, the selected phrase's end mark.
+void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
+  m_mouseDown = point;
+  if (InPlot(m_wavePanel, point)) {
+    repaint();
+    TogglePlayback();
+    return;
+  }
+  if (InPlot(m_f0Panel, point)) {
+    if (HitBaseline(m_Fb, m_f0Panel.PixelToY(point.y()))) m_dragBaseline = 1;
+    return;
+  }
+  const HandleHit tone = HitToneHandle(m_params.tones, m_tonePanel, point.x(), point.y());
+  if (tone.code != kNoHandle) {
+    m_dragHandle = 1;
+    m_handle = tone.code;
+    MovePointerTo(QPoint(tone.x, tone.y));
+    m_selTone = tone.pos;
+    SelectTone();
+    return;
+  }
+  const HandleHit phrase =
+      HitPhraseHandle(m_params.phrases, m_selPhrase, m_phrasePanel, point.x(), point.y());
+  if (phrase.code != kNoHandle) {
+    m_dragHandle = 1;
+    m_handle = phrase.code;
+    MovePointerTo(QPoint(phrase.x, phrase.y));
+    if (phrase.code != kHandlePhraseEnd) {
+      m_selPhrase = phrase.pos;
+      SelectPhrase();
+    }
+  }
+}
+
+// Move: readouts over the F0 panel, then one step of the base line or handle drag.
+void CEditorDlg::OnMouseMove(unsigned, QPoint point) {
+  if (InPlot(m_f0Panel, point)) {
+    m_cursorTimeText = Formatted("%.3fs", m_f0Panel.PixelToX(point.x()));
+    m_cursorFreqText = Formatted("%.1fHz", std::exp(m_f0Panel.PixelToY(point.y())));
+    UpdateData(false);
+  }
+  if (m_dragBaseline) {
+    m_Fb = std::exp(m_f0Panel.PixelToY(point.y()));
+    LoadFbSlider(*this);
+    m_params.Fb = m_Fb;
+    UpdateData(false);
+    RefreshModel();
+  }
+  if (m_dragHandle) {
+    if (IsToneHandle(m_handle)) {
+      const double t = m_tonePanel.PixelToX(point.x());
+      const double v = m_tonePanel.PixelToY(point.y());
+      const double downT = m_tonePanel.PixelToX(m_mouseDown.x());
+      DragToneHandle(m_params.tones, m_selTone, m_handle, t, v, downT);
+      // The whole-box drags move by the distance since the last move.
+      if (m_handle == kHandleTop || m_handle == kHandleTop2) m_mouseDown = point;
+    } else if (IsPhraseHandle(m_handle)) {
+      const double t = m_phrasePanel.PixelToX(point.x());
+      const double v = m_phrasePanel.PixelToY(point.y());
+      DragPhraseHandle(m_params.phrases, m_selPhrase, m_handle, t, v, m_phrasePanel.FullXMax());
+    }
+    LoadFbSlider(*this);
+    if (m_selPhrase >= 1 && m_selPhrase <= m_params.phrases.Count()) {
+      LoadPhraseMembers(*this, m_params.phrases.ItemAt(m_selPhrase));
+      LoadPhraseSliders(*this);
+    }
+    if (m_selTone >= 1 && m_selTone <= m_params.tones.Count()) {
+      LoadToneMembers(*this, m_params.tones.ItemAt(m_selTone));
+      LoadToneSliders(*this);
+    }
+    UpdateData(false);
+    RefreshModel();
+  }
+}
+
+// Release: the drag ends; m_handle keeps the last code for the refresh.
 void CEditorDlg::OnLButtonUp(unsigned, QPoint) {
   m_dragBaseline = 0;
   m_dragHandle = 0;
 }
-void CEditorDlg::OnLButtonDblClk(unsigned, QPoint) {}
-void CEditorDlg::OnRButtonDown(unsigned, QPoint) {}
-void CEditorDlg::ResetModel() {}
+
+void CEditorDlg::OnLButtonDblClk(unsigned flags, QPoint) {
+  if (flags == kMkControl || flags == (kMkControl | kMkLButton)) ResetModel();
+}
+
+void CEditorDlg::ResetModel() {
+  m_params.ResetModel();
+  m_modelDirty = 1;
+  RefreshModel();
+  m_T1 = m_T2 = m_T3 = m_T4 = 0.0;
+  m_At12 = m_At34 = 0.0;
+  m_T0 = m_Ap = 0.0;
+  m_Fb = ResetValues::kFb;
+  m_gamma = ResetValues::kGamma;
+  m_alpha = ResetValues::kAlpha;
+  m_beta = ResetValues::kBeta;
+  UpdateData(false);
+}
+
+// Right press: a tone command in the tone panel, a phrase command in the phrase panel.
+void CEditorDlg::OnRButtonDown(unsigned, QPoint point) {
+  if (InPlot(m_tonePanel, point)) {
+    const double t = m_tonePanel.PixelToX(point.x());
+    const double v = m_tonePanel.PixelToY(point.y());
+    const ToneClickResult added = AddToneByClick(m_params.tones, t, v);
+    if (added.pos == 0) return;  // full list
+    m_selTone = added.pos;
+    if (!added.kept) return;  // inside the previous command
+    LoadToneMembers(*this, m_params.tones.ItemAt(added.pos));
+    UpdateData(false);
+    LoadToneSliders(*this);
+    RefreshModel();
+  } else if (InPlot(m_phrasePanel, point)) {
+    const double t = m_phrasePanel.PixelToX(point.x());
+    const double v = m_phrasePanel.PixelToY(point.y());
+    // The new command lasts to the end of the F0 data.
+    const double endS = static_cast<double>(m_f0Table.RowCount()) * F0Table::kFrameStepS;
+    const int pos = AddPhraseByClick(m_params.phrases, t, v, endS);
+    if (pos == 0) return;
+    m_selPhrase = pos;
+    m_T0 = t;
+    m_Ap = v;
+    m_T0e = endS;
+    UpdateData(false);
+    LoadPhraseSliders(*this);
+    RefreshModel();
+  }
+}
 
 }  // namespace editor

@@ -56,8 +56,12 @@ void DragToneHandle(ToneCmdList& tones, int pos, int code, double t, double v, d
       }
       break;
     }
-    case kHandleLeft: MoveOnset(c.T1, c.T2, t, prev); break;
-    case kHandleRight: MoveOffset(c.T2, c.T1, t, next); break;
+    case kHandleLeft:
+      MoveOnset(c.T1, c.T2, t, prev);
+      break;
+    case kHandleRight:
+      MoveOffset(c.T2, c.T1, t, next);
+      break;
     // The second part moves within its own command: its ends keep their order, and it
     // is not bounded by the neighbours, whose first parts it may overlap in the model.
     case kHandleTopLeft2:
@@ -75,9 +79,14 @@ void DragToneHandle(ToneCmdList& tones, int pos, int code, double t, double v, d
       c.T4 += d;
       break;
     }
-    case kHandleLeft2: MoveOnset(c.T3, c.T4, t, nullptr); break;
-    case kHandleRight2: MoveOffset(c.T4, c.T3, t, nullptr); break;
-    default: break;
+    case kHandleLeft2:
+      MoveOnset(c.T3, c.T4, t, nullptr);
+      break;
+    case kHandleRight2:
+      MoveOffset(c.T4, c.T3, t, nullptr);
+      break;
+    default:
+      break;
   }
 }
 
@@ -106,7 +115,8 @@ void DragPhraseHandle(PhraseCmdList& phrases, int pos, int code, double t, doubl
       if (endLower < t && t < phraseEndS) c.T0e = t;
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -17,17 +17,17 @@ namespace editor {
 
 // Handle codes (kept in the main window's m_handle).
 inline constexpr int kNoHandle = -1;
-inline constexpr int kHandleBoundary = 0;   // shared boundary of tone i and i + 1
-inline constexpr int kHandleTopLeft = 1;    // (T1, At12)
-inline constexpr int kHandleTopRight = 2;   // (T2, At12)
-inline constexpr int kHandleTop = 3;        // row At12 between T1 and T2
-inline constexpr int kHandleLeft = 4;       // column T1 between 0 and At12
-inline constexpr int kHandleRight = 5;      // column T2 between 0 and At12
-inline constexpr int kHandleTopLeft2 = 6;   // second part: (T3, At34)
-inline constexpr int kHandleTopRight2 = 7;  // (T4, At34)
-inline constexpr int kHandleTop2 = 8;       // row At34 between T3 and T4
-inline constexpr int kHandleLeft2 = 9;      // column T3
-inline constexpr int kHandleRight2 = 10;    // column T4
+inline constexpr int kHandleBoundary = 0;     // shared boundary of tone i and i + 1
+inline constexpr int kHandleTopLeft = 1;      // (T1, At12)
+inline constexpr int kHandleTopRight = 2;     // (T2, At12)
+inline constexpr int kHandleTop = 3;          // row At12 between T1 and T2
+inline constexpr int kHandleLeft = 4;         // column T1 between 0 and At12
+inline constexpr int kHandleRight = 5;        // column T2 between 0 and At12
+inline constexpr int kHandleTopLeft2 = 6;     // second part: (T3, At34)
+inline constexpr int kHandleTopRight2 = 7;    // (T4, At34)
+inline constexpr int kHandleTop2 = 8;         // row At34 between T3 and T4
+inline constexpr int kHandleLeft2 = 9;        // column T3
+inline constexpr int kHandleRight2 = 10;      // column T4
 inline constexpr int kHandlePhraseTop = 11;   // (T0, Ap)
 inline constexpr int kHandlePhraseLine = 12;  // column T0, any height
 inline constexpr int kHandlePhraseEnd = 13;   // column T0e of the selected phrase
@@ -60,7 +60,9 @@ concept PixelMapping = requires(const M& m, double v, int p) {
 inline bool HitPoint(int px, int py, int hx, int hy) {
   return std::abs(px - hx) < kHitPixels && std::abs(py - hy) < kHitPixels;
 }
-inline bool Between(int v, int a, int b) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }
+inline bool Between(int v, int a, int b) {
+  return a <= b ? (a <= v && v <= b) : (b <= v && v <= a);
+}
 inline bool HitRow(int px, int py, int rowY, int xa, int xb) {
   return std::abs(py - rowY) < kHitPixels && Between(px, xa, xb);
 }
@@ -95,7 +97,8 @@ HandleHit HitToneCommand(const ToneCmdList& tones, int pos, const Map& map, int 
   const int x3 = map.XToPixel(c.T3), x4 = map.XToPixel(c.T4), yB = map.YToPixel(c.At34);
   if (pos < tones.Count()) {
     const ToneCmd& next = tones.ItemAt(pos + 1);
-    if (std::abs(c.T2 - next.T1) < kSharedBoundaryS - kSharedBoundarySlackS && HitPoint(px, py, x2, y0))
+    if (std::abs(c.T2 - next.T1) < kSharedBoundaryS - kSharedBoundarySlackS &&
+        HitPoint(px, py, x2, y0))
       return {kHandleBoundary, pos, x2, y0};
   }
   if (HitPoint(px, py, x1, yA)) return {kHandleTopLeft, pos, x1, yA};
@@ -124,8 +127,8 @@ HandleHit HitToneHandle(const ToneCmdList& tones, const Map& toneMap, int px, in
 // First phrase handle hit: the top (11) or the line (12) of each command in list order,
 // then the end mark (13) of the selected command selPhrase (when it is one).
 template <PixelMapping Map>
-HandleHit HitPhraseHandle(const PhraseCmdList& phrases, int selPhrase, const Map& phraseMap,
-                          int px, int py) {
+HandleHit HitPhraseHandle(const PhraseCmdList& phrases, int selPhrase, const Map& phraseMap, int px,
+                          int py) {
   for (int j = 1; j <= phrases.Count(); ++j) {
     const PhraseCmd& c = phrases.ItemAt(j);
     const int x0 = phraseMap.XToPixel(c.T0), yA = phraseMap.YToPixel(c.Ap);

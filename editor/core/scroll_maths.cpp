@@ -18,15 +18,30 @@ int ScrollBarTarget(int code, int current, int passed, int scrollMin, int scroll
   const int page = static_cast<int>(std::trunc((scrollMax - scrollMin) * 0.1));
   int p = current;
   switch (code) {
-    case kScrollLineLeft: p = current - 1; break;
-    case kScrollLineRight: p = current + 1; break;
-    case kScrollPageLeft: p = current - page; break;
-    case kScrollPageRight: p = current + page; break;
+    case kScrollLineLeft:
+      p = current - 1;
+      break;
+    case kScrollLineRight:
+      p = current + 1;
+      break;
+    case kScrollPageLeft:
+      p = current - page;
+      break;
+    case kScrollPageRight:
+      p = current + page;
+      break;
     case kScrollThumbPosition:
-    case kScrollThumbTrack: p = passed; break;
-    case kScrollLeftEnd: p = scrollMin; break;
-    case kScrollRightEnd: p = scrollMax; break;
-    default: break;
+    case kScrollThumbTrack:
+      p = passed;
+      break;
+    case kScrollLeftEnd:
+      p = scrollMin;
+      break;
+    case kScrollRightEnd:
+      p = scrollMax;
+      break;
+    default:
+      break;
   }
   return Clamp(p, scrollMin, scrollMax);
 }

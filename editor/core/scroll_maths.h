@@ -18,7 +18,7 @@ inline constexpr int kScrollThumbPosition = 4;  // thumb released at the passed 
 inline constexpr int kScrollThumbTrack = 5;     // thumb dragged to the passed position
 inline constexpr int kScrollLeftEnd = 6;
 inline constexpr int kScrollRightEnd = 7;
-inline constexpr int kScrollEnd = 8;            // end of scrolling: no move
+inline constexpr int kScrollEnd = 8;  // end of scrolling: no move
 
 // New scroll bar position for scroll code `code` from position `current`; `passed` is the
 // position carried by the thumb codes. A page is a tenth of the range, truncated toward

@@ -23,9 +23,7 @@ bool InPlot(const CPlotPanel& panel, QPoint p) { return panel.PlotRect().Contain
 
 }  // namespace
 
-void CEditorDlg::MovePointerTo(QPoint clientPoint) {
-  QCursor::setPos(mapToGlobal(clientPoint));
-}
+void CEditorDlg::MovePointerTo(QPoint clientPoint) { QCursor::setPos(mapToGlobal(clientPoint)); }
 
 // Press: pick what the pointer is on. The first hit wins: the waveform (playback), the
 // Fb base line, the tone handles, the phrase handles, the selected phrase's end mark.

@@ -103,7 +103,8 @@ void CEditorDlg::OnHScroll(int code, int position, int sourceId) {
       }
       break;
     }
-    default: return;
+    default:
+      return;
   }
   RefreshModel();
   UpdateData(false);
@@ -132,7 +133,8 @@ void CEditorDlg::OnVScroll(int, int, int sourceId) {
       m_Fb = value(ids::kSliderFb, kRangeFb);
       m_params.Fb = m_Fb;
       break;
-    default: return;
+    default:
+      return;
   }
   RefreshModel();
   UpdateData(false);
@@ -184,7 +186,8 @@ void CEditorDlg::OnTimer(int) {
       m_cursorX = 0;
       KillTimer(kPlaybackTimer);
       break;
-    case CursorAction::kNone: break;
+    case CursorAction::kNone:
+      break;
   }
 }
 

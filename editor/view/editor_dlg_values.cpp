@@ -1,6 +1,8 @@
 // Value boxes, selection steps, adding and deleting commands, and the hidden value
 // sliders of the main window.
 #include <QDialog>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -71,8 +73,20 @@ bool PhraseSelected(const CEditorDlg& d) {
   return d.m_selPhrase >= 1 && d.m_selPhrase <= d.m_params.phrases.Count();
 }
 
+// Whether text is the start of a number being typed ("", "-", ".", "1e", "2.5e-") rather
+// than a number or other text.
+bool IsIncompleteNumber(const QString& text) {
+  static const QRegularExpression kPrefix(R"(^\s*[+-]?((\d+\.?\d*|\.\d+)[eE][+-]?|\.)?\s*$)");
+  return kPrefix.match(text).hasMatch() && !CDialogBase::ParseDouble(text);
+}
+
 // The edit-change handler of one value box.
-void ValueBoxChanged(CEditorDlg& d, const ValueBox& box) {
+void ValueBoxChanged(CEditorDlg& d, int boxId, const ValueBox& box) {
+  // While the box holds only the start of a number, wait for the rest: the message and
+  // the refresh would put the old value back under the caret, so that "-20" typed over
+  // 150 would become 15020. The exchange on closing still reports a box left so.
+  const QLineEdit* edit = d.Edit(boxId);
+  if (edit != nullptr && IsIncompleteNumber(edit->text())) return;
   // A box that does not hold a number stops the exchange there (with the message); the
   // handler goes on with the members as they are, and the refresh shows them again.
   d.UpdateData(true);
@@ -84,7 +98,9 @@ void ValueBoxChanged(CEditorDlg& d, const ValueBox& box) {
     case Target::kPhrase:
       if (PhraseSelected(d)) d.m_params.phrases.ItemAt(d.m_selPhrase).*box.phraseField = value;
       break;
-    case Target::kParams: d.m_params.*box.paramsField = value; break;
+    case Target::kParams:
+      d.m_params.*box.paramsField = value;
+      break;
   }
   if (box.sliderId != 0) {
     const CEditorDlg::SliderRange& r = d.m_sliderRange[box.range];
@@ -96,56 +112,64 @@ void ValueBoxChanged(CEditorDlg& d, const ValueBox& box) {
 }  // namespace
 
 void CEditorDlg::OnChangeT1() {
-  ValueBoxChanged(*this, ToneBox(&CEditorDlg::m_T1, &ToneCmd::T1, ids::kSliderT1, kRangeT1));
+  ValueBoxChanged(*this, ids::kEditT1,
+                  ToneBox(&CEditorDlg::m_T1, &ToneCmd::T1, ids::kSliderT1, kRangeT1));
 }
 void CEditorDlg::OnChangeT2() {
-  ValueBoxChanged(*this, ToneBox(&CEditorDlg::m_T2, &ToneCmd::T2, ids::kSliderT2, kRangeT2));
+  ValueBoxChanged(*this, ids::kEditT2,
+                  ToneBox(&CEditorDlg::m_T2, &ToneCmd::T2, ids::kSliderT2, kRangeT2));
 }
 void CEditorDlg::OnChangeT3() {
-  ValueBoxChanged(*this, ToneBox(&CEditorDlg::m_T3, &ToneCmd::T3, ids::kSliderT3, kRangeT3));
+  ValueBoxChanged(*this, ids::kEditT3,
+                  ToneBox(&CEditorDlg::m_T3, &ToneCmd::T3, ids::kSliderT3, kRangeT3));
 }
 void CEditorDlg::OnChangeT4() {
-  ValueBoxChanged(*this, ToneBox(&CEditorDlg::m_T4, &ToneCmd::T4, ids::kSliderT4, kRangeT4));
+  ValueBoxChanged(*this, ids::kEditT4,
+                  ToneBox(&CEditorDlg::m_T4, &ToneCmd::T4, ids::kSliderT4, kRangeT4));
 }
 void CEditorDlg::OnChangeAt12() {
-  ValueBoxChanged(*this, ToneBox(&CEditorDlg::m_At12, &ToneCmd::At12, ids::kSliderAt12,
-                                 kRangeAt12, kVertical));
+  ValueBoxChanged(
+      *this, ids::kEditAt12,
+      ToneBox(&CEditorDlg::m_At12, &ToneCmd::At12, ids::kSliderAt12, kRangeAt12, kVertical));
 }
 void CEditorDlg::OnChangeAt34() {
-  ValueBoxChanged(*this, ToneBox(&CEditorDlg::m_At34, &ToneCmd::At34, ids::kSliderAt34,
-                                 kRangeAt34, kVertical));
+  ValueBoxChanged(
+      *this, ids::kEditAt34,
+      ToneBox(&CEditorDlg::m_At34, &ToneCmd::At34, ids::kSliderAt34, kRangeAt34, kVertical));
 }
 void CEditorDlg::OnChangeBeta() {
-  ValueBoxChanged(*this, ToneBox(&CEditorDlg::m_beta, &ToneCmd::beta));
+  ValueBoxChanged(*this, ids::kEditBeta, ToneBox(&CEditorDlg::m_beta, &ToneCmd::beta));
 }
 void CEditorDlg::OnChangeT0() {
-  ValueBoxChanged(*this,
+  ValueBoxChanged(*this, ids::kEditT0,
                   PhraseBox(&CEditorDlg::m_T0, &PhraseCmd::T0, ids::kSliderT0, kRangeT0));
 }
 void CEditorDlg::OnChangeT0e() {
-  ValueBoxChanged(*this, PhraseBox(&CEditorDlg::m_T0e, &PhraseCmd::T0e));
+  ValueBoxChanged(*this, ids::kEditT0e, PhraseBox(&CEditorDlg::m_T0e, &PhraseCmd::T0e));
 }
 void CEditorDlg::OnChangeAp() {
-  ValueBoxChanged(*this, PhraseBox(&CEditorDlg::m_Ap, &PhraseCmd::Ap, ids::kSliderAp, kRangeAp,
-                                   kVertical));
+  ValueBoxChanged(
+      *this, ids::kEditAp,
+      PhraseBox(&CEditorDlg::m_Ap, &PhraseCmd::Ap, ids::kSliderAp, kRangeAp, kVertical));
 }
 void CEditorDlg::OnChangeAlpha() {
-  ValueBoxChanged(*this, PhraseBox(&CEditorDlg::m_alpha, &PhraseCmd::alpha));
+  ValueBoxChanged(*this, ids::kEditAlpha, PhraseBox(&CEditorDlg::m_alpha, &PhraseCmd::alpha));
 }
 void CEditorDlg::OnChangeFb() {
-  ValueBoxChanged(*this, ParamsBox(&CEditorDlg::m_Fb, &ModelParams::Fb, ids::kSliderFb, kRangeFb,
-                                   kVertical));
+  ValueBoxChanged(
+      *this, ids::kEditFb,
+      ParamsBox(&CEditorDlg::m_Fb, &ModelParams::Fb, ids::kSliderFb, kRangeFb, kVertical));
 }
 void CEditorDlg::OnChangeGamma() {
-  ValueBoxChanged(*this, ParamsBox(&CEditorDlg::m_gamma, &ModelParams::gamma));
+  ValueBoxChanged(*this, ids::kEditGamma, ParamsBox(&CEditorDlg::m_gamma, &ModelParams::gamma));
 }
 
 void CEditorDlg::ValueToSlider(double value, int sliderId, double lower, double upper,
                                int direction) {
   QSlider* slider = Slider(sliderId);
   if (slider == nullptr) return;
-  const std::optional<int> pos = ValueToSliderPosition(value, slider->minimum(),
-                                                       slider->maximum(), lower, upper, direction);
+  const std::optional<int> pos =
+      ValueToSliderPosition(value, slider->minimum(), slider->maximum(), lower, upper, direction);
   if (!pos) return;
   const QSignalBlocker quiet(slider);
   slider->setValue(*pos);
@@ -164,8 +188,7 @@ namespace {
 
 void SetSliderFrom(CEditorDlg& d, double value, int sliderId, CEditorDlg::SliderRangeIndex r,
                    int direction) {
-  d.ValueToSlider(value, sliderId, d.m_sliderRange[r].lower, d.m_sliderRange[r].upper,
-                  direction);
+  d.ValueToSlider(value, sliderId, d.m_sliderRange[r].lower, d.m_sliderRange[r].upper, direction);
 }
 
 }  // namespace

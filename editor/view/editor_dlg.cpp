@@ -80,6 +80,7 @@ CEditorDlg::CEditorDlg(QWidget* parent) : CDialogBase(parent) {
   // The template's 8-point dialog font: 11 pixels at 96 dots per inch.
   QFont dialogFont("Arial");
   dialogFont.setPixelSize(11);
+  dialogFont.setStretch(82);
   setFont(dialogFont);
   CreateControls();
   ConnectControls();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +57,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The two numbers of the "*******total_delta %f = %f" line.
 bool TotalDelta(const std::string& text, double& e, double& factor) {
-  const std::size_t at = text.find("*******total_delta ");
+  const std::size_t at = text.rfind("*******total_delta ");
   return at != std::string::npos &&
          std::sscanf(text.c_str() + at, "*******total_delta %lf = %lf", &e, &factor) == 2;
 }
@@ -258,6 +259,53 @@ TEST(Conturon, RunsThatCannotStartStopWithAMessage) {
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(ReadText(folder.Path("take.4.txt")), "") << "the table is left empty";
+  }
+}
+
+// 300 frames voiced from 20 to 279 following one phrase and one accent command on 100 Hz.
+std::string ModelContour() {
+  std::string text;
+  char line[128];
+  for (int k = 0; k < 300; ++k) {
+    const bool voiced = k >= 20 && k <= 279;
+    const double d = k + 30.0;
+    const double phrase = 0.3 * 100 * d * 0.0004 * std::exp(-d * 0.02);
+    const double x = k - 80.0;
+    const double accent = x > 0 ? 0.2 * std::min(0.9, 1 - std::exp(-x * 0.2) * (x * 0.2 + 1)) : 0;
+    std::snprintf(line, sizeof line, "%f %f %f %f\n",
+                  voiced ? 100.0 * std::exp(phrase + accent) : 0.0, voiced ? 1.0 : 0.0,
+                  voiced ? 10000.0 : 0.0, voiced ? 0.9 : 0.4);
+    text += line;
+  }
+  return text;
+}
+
+TEST(Conturon, EntryPointsStartFromThePacFileAndExitPointsStopEarly) {
+  struct Case {
+    const char* name;
+    std::string entry, exit;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"entry 2 to exit 3", "2", "3", "take.3.txt"},
+      {"entry 2 runs to the end", "2", "4", "take.4.txt"},
+      {"entry 3 makes exit 2 ineffective", "3", "2", "take.2.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    WriteText(folder.Path("take.f0_ascii"), ModelContour());
+    const std::string pac = "take\n\n\n\n\n\n300\n1\n1\n95.0\n0.01\n0.0\n0\n\n\n\n\n\n\n\n"
+                            "-0.2500  2.9900  0.2500  2.0000\n"
+                            " 0.7500  3.0000  0.1500 20.0000\n";
+    WriteText(folder.Path("take.PAC"), pac);
+    const ProgramResult r = folder.Run({"take.f0_ascii", c.entry, c.exit, "0.0001", "auto", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(ReadText(folder.Path(c.table))).size(), 300u);
+    EXPECT_NE(ReadText(folder.Path("take.PAC")), pac) << "the stages rewrote the commands";
+    double e = 0, factor = 0;
+    EXPECT_TRUE(TotalDelta(r.out, e, factor)) << r.out;
+    EXPECT_EQ(Lines(r.out).back(), Lines(folder.Log()).back());
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include "io/process_launch.h"
 
+namespace editor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -177,3 +179,5 @@ AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSe
   result.ok = true;
   return result;
 }
+
+}  // namespace editor

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace editor {
+
 // Control IDs of the settings dialog (template 133).
 inline constexpr int kIdcAutoEntry = 1058;
 inline constexpr int kIdcAutoExit = 1059;
@@ -76,3 +78,5 @@ struct AutoExtractResult {
 AutoExtractResult RunAutoExtraction(const std::filesystem::path& wavPath,
                                     const AutoExtractSettings& settings,
                                     const AutoExtractOptions& options);
+
+}  // namespace editor

@@ -3,6 +3,8 @@
 // live here only.
 #pragma once
 
+namespace editor {
+
 namespace praat_files {
 
 // The program name: looked up beside the editor and on the PATH, and the name of a
@@ -16,3 +18,5 @@ inline constexpr const char* kMessageFile = "message";
 inline constexpr const char* kPidFile = "pid";
 
 }  // namespace praat_files
+
+}  // namespace editor

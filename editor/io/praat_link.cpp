@@ -18,6 +18,8 @@
 #include "io/praat_files.h"
 #include "io/process_launch.h"
 
+namespace editor {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -296,3 +298,5 @@ std::string PraatLink::FailureMessage() const {
   }
   return m_status;
 }
+
+}  // namespace editor

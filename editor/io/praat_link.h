@@ -14,6 +14,8 @@
 
 #include "io/praat_script.h"
 
+namespace editor {
+
 // The questions of EnsurePraat when no Praat program is found; the view answers them
 // with a message box and a file dialog, tests answer them directly.
 class PraatChooser {
@@ -115,3 +117,5 @@ pid_t ReadPraatPid(const std::filesystem::path& pidPath);
 // True when pid is a live (not zombie) process whose name begins with "praat" and that
 // catches SIGUSR1, that is, Praat with its message interface ready.
 bool IsLivePraatProcess(pid_t pid);
+
+}  // namespace editor

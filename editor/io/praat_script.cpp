@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace editor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,3 +103,5 @@ PraatScript ResynthesisScript(const ResynthesisFiles& files) {
   if (!script.ok()) script.lines.clear();
   return script;
 }
+
+}  // namespace editor

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace editor {
+
 // The lines of one script, or the reason why it cannot be built (error not empty).
 struct PraatScript {
   std::vector<std::string> lines;
@@ -41,3 +43,5 @@ struct ResynthesisFiles {
 // Reads the three files, builds a Manipulation from the Sound and the Pitch, replaces
 // its pitch tier with the PitchTier and writes the PSOLA resynthesis as WAV.
 PraatScript ResynthesisScript(const ResynthesisFiles& files);
+
+}  // namespace editor

@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace editor {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -231,3 +233,5 @@ std::optional<fs::path> FindOnPath(const std::string& name) {
   }
   return {};
 }
+
+}  // namespace editor

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace editor {
+
 // One run of a program that the caller waits for.
 struct ProcessRequest {
   std::filesystem::path program;       // path of the program file
@@ -70,3 +72,5 @@ std::optional<std::filesystem::path> FindOnPath(const std::string& name);
 
 // True when path names an executable regular file.
 bool IsExecutableFile(const std::filesystem::path& path);
+
+}  // namespace editor

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace editor;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_praat::ReadText;

@@ -1,8 +1,6 @@
 // The Praat link against the real Praat under a virtual display: the Pitch request, the
 // resynthesis, and Praat failing in every way the editor meets (killed, stopped, a
 // message file that cannot be written, a failing line, no Praat at all).
-#include "io/praat_link.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +8,12 @@
 #include <cstdio>
 
 #include "io/praat_files.h"
+#include "io/praat_link.h"
 #include "praat_session.h"
 
 namespace {
+
+using namespace editor;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace editor;
+
 using Lines = std::vector<std::string>;
 
 TEST(PraatScript, PitchRequestLines) {

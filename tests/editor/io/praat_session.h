@@ -28,6 +28,8 @@ extern char** environ;
 
 namespace test_praat {
 
+using namespace ::editor;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

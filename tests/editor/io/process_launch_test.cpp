@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace editor;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -1,0 +1,150 @@
+#include "io/praat_resynthesis.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "core/model_params.h"
+#include "io/pac_file.h"
+#include "io/pitch_tier.h"
+#include "io/praat_files.h"
+#include "io/process_launch.h"
+#include "io/safe_write.h"
+#include "io/speech_frame.h"
+
+namespace editor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFrameStepS = 0.01;
+
+// A folder under the temporary folder, removed with its files.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "pwresynth-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+const char* BatchResynthesisScript() {
+  return R"(form Resynthesise a recording with a PitchTier
+  sentence Sound_file
+  sentence Tier_file
+  sentence Output_file
+endform
+sound = Read from file: sound_file$
+To Pitch: 0.01, 80, 400
+pitch = Smooth: 10
+selectObject: sound, pitch
+manipulation = To Manipulation
+tier = Read from file: tier_file$
+selectObject: manipulation, tier
+Replace pitch tier
+selectObject: manipulation
+Get resynthesis (PSOLA)
+Save as WAV file: output_file$
+)";
+}
+
+std::optional<fs::path> FindPraatProgram() {
+  const fs::path beside = RunningProgramDir() / praat_files::kProgram;
+  if (IsExecutableFile(beside)) return beside;
+  return FindOnPath(praat_files::kProgram);
+}
+
+BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
+  BatchResult result;
+  std::error_code ec;
+  if (fs::exists(job.outputPath, ec) && fs::equivalent(job.outputPath, job.wavPath, ec)) {
+    result.message = "The output \"" + job.outputPath.string() + "\" is the recording itself.";
+    return result;
+  }
+  CSpeechFrame speech;
+  std::ostringstream wavReport;
+  speech.SetReportStream(&wavReport);
+  if (speech.ReadWAV(job.wavPath.string()) != 1) {
+    result.message =
+        "Cannot read the recording \"" + job.wavPath.string() + "\": " + speech.Error();
+    return result;
+  }
+  ModelParams params;
+  const PacReadResult pac = ReadPacFile(job.pacPath.string(), params);
+  if (pac.status != 1) {
+    result.message = "Cannot read the PAC file \"" + job.pacPath.string() + "\"" +
+                     (pac.message.empty() ? std::string(".") : ": " + pac.message);
+    return result;
+  }
+
+  ScratchFolder scratch;
+  if (scratch.path().empty()) {
+    result.message = "Cannot make a temporary folder.";
+    return result;
+  }
+  const double lengthS = speech.LengthS();
+  const int points = params.frameCount >= 1
+                         ? params.frameCount
+                         : std::max(1, static_cast<int>(std::floor(lengthS / kFrameStepS)));
+  const fs::path tier = scratch.path() / "model.PitchTier";
+  std::ostringstream tierReport;
+  const FileResult written =
+      WritePitchTier(tier.string(), params, points, 0.0, lengthS, tierReport);
+  if (written.status != 1) {
+    result.message = written.message;
+    return result;
+  }
+  const fs::path script = scratch.path() / "resynthesise.praat";
+  std::ofstream(script) << BatchResynthesisScript();
+
+  const fs::path wav = fs::absolute(job.wavPath, ec);
+  const fs::path output = scratch.path() / "output.wav";
+  ProcessRequest request;
+  request.program = job.praatProgram;
+  request.arguments = {"--no-pref-files", "--run",       script.string(),
+                       wav.string(),      tier.string(), output.string()};
+  request.workingDir = scratch.path();
+  request.timeout = job.timeout;
+  request.outputPath = scratch.path() / "praat.log";
+  const ProcessResult run = RunProcess(request);
+  if (!run.ok() || !fs::exists(output, ec)) {
+    std::string log = ReadAll(request.outputPath);
+    while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
+    result.message = "Praat did not resynthesise \"" + job.wavPath.string() + "\"" +
+                     (run.message.empty() ? std::string() : ": " + run.message) +
+                     (log.empty() ? std::string() : "\n" + log);
+    return result;
+  }
+  const std::string error = WriteFileReplacing(job.outputPath.string(), ReadAll(output));
+  if (!error.empty()) {
+    result.message = error;
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace editor

@@ -4,9 +4,8 @@
     speech_contour.py OUT "text to speak" [--voice en-us] [--rate 140] [--pitch 50]
 
 writes OUT.wav (espeak-ng), OUT.Pitch (Praat: To Pitch 0.01 80 400, Smooth 10) and
-OUT.f0_ascii: one line "F0 voicing intensity*10000 strength" per 10 ms frame, frame k at
-k * 0.01 s (frames before Praat's first frame are unvoiced), from the first candidate of
-each Pitch frame.
+OUT.f0_ascii (converted by scripts/pitch-to-f0ascii.py). scripts/make-example.sh makes
+the bundled example the same way.
 """
 import argparse
 import os
@@ -23,35 +22,7 @@ To Pitch... 0.010000 80 400
 Smooth... 10
 Write to text file... 'out$'
 """
-UNVOICED_LINE = "0.000000 0.000000 0.000000 0.400000\n"
-
-
-def read_pitch(path):
-    """Returns (x1, frames) with frames a list of (intensity, frequency, strength)."""
-    frames = []
-    x1 = 0.0
-    intensity = 0.0
-    in_first_candidate = False
-    frequency = None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            s = line.strip()
-            if s.startswith("x1 = "):
-                x1 = float(s.split("=")[1])
-            elif s.startswith("frames [") and s != "frames []:":
-                frequency = None
-            elif s.startswith("intensity = "):
-                intensity = float(s.split("=")[1])
-            elif s == "candidates [1]:":
-                in_first_candidate = True
-            elif s.startswith("candidates ["):
-                in_first_candidate = False
-            elif in_first_candidate and s.startswith("frequency = "):
-                frequency = float(s.split("=")[1])
-            elif in_first_candidate and s.startswith("strength = "):
-                frames.append((intensity, frequency or 0.0, float(s.split("=")[1])))
-                in_first_candidate = False
-    return x1, frames
+CONVERTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pitch-to-f0ascii.py")
 
 
 def main():
@@ -72,15 +43,8 @@ def main():
         subprocess.run(["praat", "--no-pref-files", "--run", s.name, wav, pitch], check=True)
     finally:
         os.unlink(s.name)
-    x1, frames = read_pitch(pitch)
-    lead = max(0, round(x1 / 0.01))
-    with open(f0 + ".tmp", "w") as f:
-        f.write(UNVOICED_LINE * lead)
-        for intensity, frequency, strength in frames:
-            voiced = 1.0 if frequency > 0 else 0.0
-            f.write("%f %f %f %f\n" % (frequency, voiced, intensity * 10000.0, strength))
-    os.replace(f0 + ".tmp", f0)
-    print("%s: %d frames" % (f0, lead + len(frames)))
+    subprocess.run([sys.executable, CONVERTER, pitch, f0], check=True)
+    print(f0)
     return 0
 
 

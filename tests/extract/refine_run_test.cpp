@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "extract/model.h"
+#include "synthetic_utterance.h"
 #include "extract/pac_file.h"
 #include "program_runner.h"
 
@@ -26,61 +26,9 @@ using testing::ReadText;
 using testing::RunProgram;
 using testing::TempDir;
 using testing::WriteText;
+using testing::Utterance;
 
 std::string EarlierPath() { return std::string(BUILD_ROOT_DIR) + "/extract/Conturon-earlier"; }
-
-PhraseCommand Phrase(float t0, float ap, int n) {
-  PhraseCommand p;
-  p.T0 = t0;
-  p.T0e = static_cast<float>(n - 1);
-  p.Ap = ap;
-  p.alpha = 0.02f;
-  return p;
-}
-
-AccentCommand Accent(float t1, float t2, float aa) {
-  AccentCommand a;
-  a.T1 = t1;
-  a.T2 = t2;
-  a.Aa = aa;
-  a.beta = 0.2f;
-  return a;
-}
-
-// A 4 s utterance: two phrases, five accents, leading and trailing silence, a pause of
-// 0.5 s and a few short consonant gaps. Frames in [from, to) of `unvoiced` have no F0.
-struct Utterance {
-  int n = 400;
-  float fb = 90.0f;
-  std::vector<PhraseCommand> phrases = {Phrase(-20, 0.45f, 400), Phrase(190, 0.35f, 400)};
-  std::vector<AccentCommand> accents = {Accent(45, 70, 0.35f), Accent(95, 125, 0.25f),
-                                        Accent(140, 160, 0.3f), Accent(235, 265, 0.4f),
-                                        Accent(300, 330, 0.2f)};
-  std::vector<std::pair<int, int>> unvoiced = {{0, 30}, {82, 86}, {170, 220}, {285, 290},
-                                               {370, 400}};
-
-  bool Voiced(int k) const {
-    for (const auto& [from, to] : unvoiced)
-      if (k >= from && k < to) return false;
-    return true;
-  }
-  std::string F0Ascii() const {
-    std::vector<float> p(n), a(n);
-    PhraseComponent(phrases, p);
-    AccentComponent(accents, a);
-    std::string text;
-    char line[128];
-    for (int k = 0; k < n; ++k) {
-      if (Voiced(k))
-        std::snprintf(line, sizeof line, "%f 1.000000 10000.000000 0.900000\n",
-                      std::exp(std::log(fb) + p[k] + a[k]));
-      else
-        std::snprintf(line, sizeof line, "0.000000 0.000000 0.000000 0.400000\n");
-      text += line;
-    }
-    return text;
-  }
-};
 
 struct Folder {
   TempDir dir;

@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""Times full Conturon runs on synthetic contours of several lengths.
+
+    bench/conturon_bench.py [--durations 3 10 30 60] [--repeat 3] [--program PATH ...]
+
+For each length a contour is composed from known random commands (scripts/synth_contour.py
+--random, fixed seed) and Conturon runs on it with entry 0, exit 4, error 0.0001, auto Fb
+and alpha 2 in a temporary folder. Printed per program and length: the best wall time of
+a run over --repeat runs, the number of refinement passes (the pass lines of the four
+fits), the time per pass (run time / passes) and the final error of the run. Programs
+default to build/extract/Conturon and, when present, build/extract/Conturon-earlier.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PASS_LINE = re.compile(r"total_delta .*\((weighted )?log f0\)")
+FINAL_LINE = re.compile(r"^\*+total_delta (\S+) = (\S+)$")
+
+
+def run_once(program, workdir):
+    start = time.perf_counter()
+    proc = subprocess.run([program, "bench.f0_ascii", "0", "4", "0.0001", "auto", "2"],
+                          cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True)
+    elapsed = time.perf_counter() - start
+    lines = proc.stdout.splitlines()
+    passes = sum(1 for line in lines if PASS_LINE.search(line))
+    final = None
+    for line in lines:
+        m = FINAL_LINE.match(line)
+        if m:
+            final = float(m.group(1))
+    return proc.returncode, elapsed, passes, final
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--durations", type=float, nargs="+", default=[3, 10, 30, 60])
+    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--seed", type=int, default=11)
+    ap.add_argument("--program", action="append")
+    args = ap.parse_args()
+    programs = args.program or [p for p in (os.path.join(ROOT, "build/extract/Conturon"),
+                                             os.path.join(ROOT, "build/extract/Conturon-earlier"))
+                                if os.path.exists(p)]
+    fir = os.path.join(ROOT, "extract/accent1Hz.fir")
+    synth = os.path.join(ROOT, "scripts/synth_contour.py")
+    print("%-18s %8s %8s %10s %8s %12s %10s" % ("program", "length_s", "frames", "run_s",
+                                                 "passes", "per_pass_ms", "final_err"))
+    status = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy(fir, tmp)
+        for seconds in args.durations:
+            subprocess.run([sys.executable, synth, os.path.join(tmp, "bench"), "--random",
+                            str(seconds), "--seed", str(args.seed)], check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(os.path.join(tmp, "bench.f0_ascii")) as f:
+                n_frames = sum(1 for _ in f)
+            for program in programs:
+                best = None
+                for _ in range(args.repeat):
+                    rc, elapsed, passes, final = run_once(program, tmp)
+                    if rc != 0:
+                        print("%s ended with status %d on %g s" % (program, rc, seconds))
+                        status = 1
+                    if best is None or elapsed < best[0]:
+                        best = (elapsed, passes, final)
+                elapsed, passes, final = best
+                per_pass = 1000.0 * elapsed / passes if passes else float("nan")
+                print("%-18s %8g %8d %10.3f %8d %12.2f %10s" % (
+                    os.path.basename(program), seconds, n_frames, elapsed, passes, per_pass,
+                    "%.6f" % final if final is not None else "-"), flush=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -110,7 +110,9 @@ TEST(FullRun, EndsWithAFittingModelInBothBuilds) {
       for (const AccentCommand& a : acc) {
         // The earlier build rereads an amplitude of 0 as a negative command, which its
         // searches may then move below 0.
-        if (program == kCurrent) EXPECT_GE(a.Aa, 0.0f);
+        if (program == kCurrent) {
+          EXPECT_GE(a.Aa, 0.0f);
+        }
         EXPECT_GT(a.T2 - a.T1, 4.0f);
       }
       for (const char* fit : {"Optimizing accents, threshold : 0.000100 !\n",

@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
     }
     state.counters["audio_s"] = speech.LengthS();
     // Seconds of computing per second of audio.
-    state.counters["s_per_audio_s"] = benchmark::Counter(
-        speech.LengthS() * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_audio_s"] =
+        benchmark::Counter(speech.LengthS() * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   })->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

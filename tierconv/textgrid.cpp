@@ -197,8 +197,8 @@ bool ExtractLabel(std::string_view line, std::string& label) {
   const std::size_t open = line.find('"');
   if (open == std::string_view::npos) return false;
   const std::size_t close = line.find('"', open + 1);
-  label.assign(line.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                     : close - open - 1));
+  label.assign(line.substr(
+      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
   for (char& c : label) {
     if (c == ' ') c = '_';
   }
@@ -343,8 +343,8 @@ ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostr
   if (echo != nullptr) {
     if (result.tier.found) *echo << result.tier.announced << " intervals\n";
     for (const Interval& iv : result.tier.intervals) {
-      *echo << FormatFixed6(iv.xmin) << ' ' << FormatFixed6(iv.xmax) << ' '
-            << ShownLabel(iv.label) << '\n';
+      *echo << FormatFixed6(iv.xmin) << ' ' << FormatFixed6(iv.xmax) << ' ' << ShownLabel(iv.label)
+            << '\n';
     }
   }
 

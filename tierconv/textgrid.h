@@ -23,8 +23,8 @@ struct Interval {
 
 // What was read from a TextGrid for the wanted tier.
 struct TierReadResult {
-  bool found = false;     // the wanted interval tier's size line was seen
-  int announced = 0;      // interval count on that line (0 when not found or not a number)
+  bool found = false;  // the wanted interval tier's size line was seen
+  int announced = 0;   // interval count on that line (0 when not found or not a number)
   std::vector<Interval> intervals;  // complete intervals read, at most `announced`
 };
 

@@ -17,8 +17,7 @@ namespace {
 std::string F0AsciiPathFor(const std::string& wavPath) {
   const std::size_t slash = wavPath.find_last_of('/');
   const std::size_t dot = wavPath.find_last_of('.');
-  const bool hasExtension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasExtension ? wavPath.substr(0, dot) : wavPath) + ".f0_ascii";
 }
 
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
   }
   std::size_t voiced = 0;
   for (const editor::PitchFrame& f : frames) voiced += f.f0Hz > 0.0 ? 1 : 0;
-  std::cout << wavPath << ": " << frames.size() << " frames, " << voiced << " voiced -> "
-            << outPath << '\n';
+  std::cout << wavPath << ": " << frames.size() << " frames, " << voiced << " voiced -> " << outPath
+            << '\n';
   return 0;
 }

@@ -23,8 +23,8 @@ std::size_t NextPowerOfTwo(std::size_t n) {
 }  // namespace
 
 struct FftAutocorrelator::Plan {
-  double* time = nullptr;         // 2P real values
-  fftw_complex* freq = nullptr;   // P + 1 bins
+  double* time = nullptr;        // 2P real values
+  fftw_complex* freq = nullptr;  // P + 1 bins
   fftw_plan forward = nullptr;
   fftw_plan backward = nullptr;
   ~Plan() {
@@ -36,7 +36,8 @@ struct FftAutocorrelator::Plan {
 };
 
 FftAutocorrelator::FftAutocorrelator(std::size_t n)
-    : m_n(n), m_fftLength(2 * NextPowerOfTwo(std::max<std::size_t>(n, 1))),
+    : m_n(n),
+      m_fftLength(2 * NextPowerOfTwo(std::max<std::size_t>(n, 1))),
       m_plan(std::make_unique<Plan>()) {
   m_plan->time = fftw_alloc_real(m_fftLength);
   m_plan->freq = fftw_alloc_complex(m_fftLength / 2 + 1);
@@ -120,7 +121,8 @@ std::vector<PitchFrame> TrackPitch(std::span<const double> signal, double fs,
   const std::size_t shift = static_cast<std::size_t>(shiftD);
   const std::size_t n = static_cast<std::size_t>(lengthD);
   const std::size_t count = signal.size() / shift;
-  const std::size_t lagMin = std::max<std::size_t>(1, static_cast<std::size_t>(fs / params.maxF0Hz));
+  const std::size_t lagMin =
+      std::max<std::size_t>(1, static_cast<std::size_t>(fs / params.maxF0Hz));
   const std::size_t lagMax = std::min(n - 1, static_cast<std::size_t>(fs / params.minF0Hz));
   frames.resize(count);
   if (count == 0 || lagMin >= lagMax) return frames;
@@ -129,9 +131,9 @@ std::vector<PitchFrame> TrackPitch(std::span<const double> signal, double fs,
   std::vector<double> windowCorrection(n);
   for (std::size_t j = 0; j < n; ++j) {
     const double tau = static_cast<double>(j) / static_cast<double>(n);
-    windowCorrection[j] = (1.0 - tau) * (0.6666666666666666 + 0.3333333333333333 *
-                                                                  std::cos(kTwoPi * tau)) +
-                          std::sin(kTwoPi * tau) * kInvTwoPi;
+    windowCorrection[j] =
+        (1.0 - tau) * (0.6666666666666666 + 0.3333333333333333 * std::cos(kTwoPi * tau)) +
+        std::sin(kTwoPi * tau) * kInvTwoPi;
   }
   std::vector<double> hann(n);
   for (std::size_t j = 0; j < n; ++j) {

@@ -22,14 +22,14 @@ namespace editor {
 class F0Table;
 
 struct PitchTrackerParams {
-  double minF0Hz = 80.0;      // frame length 3 / minF0Hz; longest lag
-  double maxF0Hz = 420.0;     // shortest lag
-  double timeStepS = 0.01;    // frame shift
+  double minF0Hz = 80.0;           // frame length 3 / minF0Hz; longest lag
+  double maxF0Hz = 420.0;          // shortest lag
+  double timeStepS = 0.01;         // frame shift
   double voicingThreshold = 0.45;  // corrected correlation needed for voicing
   double silenceThreshold = 0.03;  // frame peak needed, fraction of the recording's peak
-  double peakRatio = 0.91;    // fraction of the best correlation that opens a region
-  int medianWidth1 = 5;       // first median pass; < 2: none
-  int medianWidth2 = 0;       // second median pass; < 2: none
+  double peakRatio = 0.91;         // fraction of the best correlation that opens a region
+  int medianWidth1 = 5;            // first median pass; < 2: none
+  int medianWidth2 = 0;            // second median pass; < 2: none
 };
 
 // The parameters held by an F0 table.

@@ -15,9 +15,7 @@ constexpr std::size_t kHeaderBytes = 44;
 // Above any real recording; a corrupt rate would make frames of gigabytes.
 constexpr std::uint32_t kMaxSamplesPerSecond = 768000;
 
-std::uint16_t U16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t U32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -95,8 +93,8 @@ int CSpeechFrame::ReadWAV(const std::string& path) {
   if (m_samplesPerSecond == 0 || m_samplesPerSecond > kMaxSamplesPerSecond) {
     *m_report << "CSpeechFrame::ReadWAV cannot read a sampling rate of " << m_samplesPerSecond
               << " Hz!\n";
-    return Fail(path + ": sampling rate of " + std::to_string(m_samplesPerSecond) +
-                " Hz; 1 to " + std::to_string(kMaxSamplesPerSecond) + " Hz can be read");
+    return Fail(path + ": sampling rate of " + std::to_string(m_samplesPerSecond) + " Hz; 1 to " +
+                std::to_string(kMaxSamplesPerSecond) + " Hz can be read");
   }
   const std::uint32_t declared = U32(h + 40);
 
@@ -162,8 +160,8 @@ unsigned CSpeechFrame::EnFrame(double lengthS, double shiftS, int windowType) {
   m_frameShiftSamples = static_cast<unsigned>(shiftSamples);
   m_frameCount = m_sampleCount / m_frameShiftSamples;
 
-  const long long needed = (static_cast<long long>(m_frameCount) - 1) * m_frameShiftSamples +
-                           m_frameLengthSamples;
+  const long long needed =
+      (static_cast<long long>(m_frameCount) - 1) * m_frameShiftSamples + m_frameLengthSamples;
   m_samplesPadded = needed > static_cast<long long>(m_sampleCount)
                         ? static_cast<unsigned>(needed - m_sampleCount)
                         : 0u;

@@ -28,9 +28,9 @@ class CSpeechFrame {
   CSpeechFrame& operator=(const CSpeechFrame&) = delete;
 
   // Reads the WAV file at `path`. Returns 1 when read, 0 on failure (file missing, a tag
-  // that does not match, two or more channels, a sampling rate of 0 or above 768 kHz, or a sample width
-  // other than 8 and 16 bits). After a failure no samples are held and Error() says why.
-  // A data chunk that is cut short is read as far as it goes (the report says so).
+  // that does not match, two or more channels, a sampling rate of 0 or above 768 kHz, or a sample
+  // width other than 8 and 16 bits). After a failure no samples are held and Error() says why. A
+  // data chunk that is cut short is read as far as it goes (the report says so).
   int ReadWAV(const std::string& path);
 
   // Frames the signal: frames of `lengthS` seconds every `shiftS` seconds, window of

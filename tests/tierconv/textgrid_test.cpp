@@ -1,20 +1,19 @@
 #include "tierconv/textgrid.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -182,14 +181,16 @@ TEST(TierconvProgram, UsageErrorsAndRefusals) {
   EXPECT_EQ(noExt.err, "");
 
   // Missing input: a message, nothing created.
-  const RunResult missing = RunProgram({kTierconv, (dir.path() / "gone.TextGrid").string()}, dir.path());
+  const RunResult missing =
+      RunProgram({kTierconv, (dir.path() / "gone.TextGrid").string()}, dir.path());
   EXPECT_EQ(missing.status, 255);
   EXPECT_THAT(missing.err, testing::HasSubstr("gone.TextGrid: cannot open"));
   EXPECT_FALSE(fs::exists(dir.path() / "gone.lab"));
 
   // A folder is no TextGrid.
   fs::create_directory(dir.path() / "g.TextGrid");
-  const RunResult folder = RunProgram({kTierconv, (dir.path() / "g.TextGrid").string()}, dir.path());
+  const RunResult folder =
+      RunProgram({kTierconv, (dir.path() / "g.TextGrid").string()}, dir.path());
   EXPECT_EQ(folder.status, 255);
   EXPECT_THAT(folder.err, testing::HasSubstr("g.TextGrid: is a folder"));
   EXPECT_FALSE(fs::exists(dir.path() / "g.lab"));
@@ -280,7 +281,9 @@ TEST(ReadIntervalTier, LineEndsAndEncodings) {
   EXPECT_FLOAT_EQ(t.intervals[1].xmax, 1.0f);
 
   // UTF-16 little-endian with a surrogate pair, a lone surrogate and an odd last byte.
-  const std::u16string text = u"intervals: size = 1\nh\nxmin = 0\nxmax = 2.5\ntext = \"a\U0001F600\xD800" u"b\"\n";
+  const std::u16string text =
+      u"intervals: size = 1\nh\nxmin = 0\nxmax = 2.5\ntext = \"a\U0001F600\xD800"
+      u"b\"\n";
   std::string le = "\xFF\xFE";
   for (char16_t u : text) {
     le += static_cast<char>(u & 0xFF);
@@ -289,7 +292,9 @@ TEST(ReadIntervalTier, LineEndsAndEncodings) {
   le += 'x';
   const auto t16 = ReadText(le);
   ASSERT_EQ(t16.intervals.size(), 1u);
-  EXPECT_EQ(t16.intervals[0].label, "a\xF0\x9F\x98\x80\xEF\xBF\xBD" "b");
+  EXPECT_EQ(t16.intervals[0].label,
+            "a\xF0\x9F\x98\x80\xEF\xBF\xBD"
+            "b");
   EXPECT_FLOAT_EQ(t16.intervals[0].xmax, 2.5f);
 
   // A UTF-8 byte-order mark does not hide a size line on the first line.
@@ -311,28 +316,49 @@ TEST(ReadIntervalTier, BadInputNeverFailsHard) {
       {"garbage", std::string("\x00\x01\xff\xfe\x80 binary \x00\n\x7f", 15), false, 0, {}},
       {"size line only", "intervals: size = 2", true, 2, {}},
       {"announces 0", Tier("0", {Iv(1, "0", "1", "\"a\"")}), true, 0, {}},
-      {"count too high", Tier("99", {Iv(1, "0", "1", "\"a\""), Iv(2, "1", "2", "\"b\"")}), true,
-       99, {"a", "b"}},
-      {"count beyond int", Tier("99999999999999999999", {Iv(1, "0", "1", "\"a\"")}), true,
-       2147483647, {"a"}},
+      {"count too high",
+       Tier("99", {Iv(1, "0", "1", "\"a\""), Iv(2, "1", "2", "\"b\"")}),
+       true,
+       99,
+       {"a", "b"}},
+      {"count beyond int",
+       Tier("99999999999999999999", {Iv(1, "0", "1", "\"a\"")}),
+       true,
+       2147483647,
+       {"a"}},
       {"negative count", Tier("-3", {Iv(1, "0", "1", "\"a\"")}), true, -3, {}},
       {"count not a number", Tier("many", {Iv(1, "0", "1", "\"a\"")}), true, 0, {}},
       {"no count", "intervals: size =\nh\nxmin = 0\n", true, 0, {}},
       {"cut inside an interval",
-       Tier("2", {Iv(1, "0", "1", "\"a\""), "        intervals [2]:\n  xmin = 1\n"}), true, 2,
+       Tier("2", {Iv(1, "0", "1", "\"a\""), "        intervals [2]:\n  xmin = 1\n"}),
+       true,
+       2,
        {"a"}},
       {"text without quotes keeps the previous label",
        Tier("3", {Iv(1, "0", "1", "no quotes"), Iv(2, "1", "2", "\"b\""), Iv(3, "2", "3", "x")}),
-       true, 3, {"", "b", "b"}},
-      {"unclosed quote runs to the line end", Tier("1", {Iv(1, "0", "1", "\"a b")}), true, 1,
+       true,
+       3,
+       {"", "b", "b"}},
+      {"unclosed quote runs to the line end",
+       Tier("1", {Iv(1, "0", "1", "\"a b")}),
+       true,
+       1,
        {"a_b_"}},
-      {"doubled quotes end the label", Tier("1", {Iv(1, "0", "1", "\"say \"\"hi\"\"\"")}), true,
-       1, {"say_"}},
+      {"doubled quotes end the label",
+       Tier("1", {Iv(1, "0", "1", "\"say \"\"hi\"\"\"")}),
+       true,
+       1,
+       {"say_"}},
       {"long label keeps the intervals in step",
-       Tier("2", {Iv(1, "0", "1", "\"" + longLabel + "\""), Iv(2, "1", "2", "\"b\"")}), true, 2,
+       Tier("2", {Iv(1, "0", "1", "\"" + longLabel + "\""), Iv(2, "1", "2", "\"b\"")}),
+       true,
+       2,
        {longLabel, "b"}},
-      {"huge line before the tier", hugeLine + "\n" + Tier("1", {Iv(1, "0", "1", "\"a\"")}),
-       true, 1, {"a"}},
+      {"huge line before the tier",
+       hugeLine + "\n" + Tier("1", {Iv(1, "0", "1", "\"a\"")}),
+       true,
+       1,
+       {"a"}},
       {"second tier absent", Tier("1", {Iv(1, "0", "1", "\"a\"")}), false, 0, {}},
   };
   for (const Case& c : cases) {
@@ -347,8 +373,8 @@ TEST(ReadIntervalTier, BadInputNeverFailsHard) {
 }
 
 TEST(ReadIntervalTier, BadTimesKeepThePreviousValue) {
-  const auto t = ReadText(Tier("3", {Iv(1, "0", "0.5", "\"a\""), Iv(2, "x", "y", "\"b\""),
-                                     Iv(3, "1e-3", "1e60", "\"c\"")}));
+  const auto t = ReadText(Tier(
+      "3", {Iv(1, "0", "0.5", "\"a\""), Iv(2, "x", "y", "\"b\""), Iv(3, "1e-3", "1e60", "\"c\"")}));
   ASSERT_EQ(t.intervals.size(), 3u);
   EXPECT_FLOAT_EQ(t.intervals[1].xmin, 0.0f);
   EXPECT_FLOAT_EQ(t.intervals[1].xmax, 0.5f);
@@ -371,9 +397,15 @@ TEST(ReadIntervalTier, SurvivesMutatedFiles) {
       for (int e = 0; e < edits && !text.empty(); ++e) {
         const std::size_t at = gen() % text.size();
         switch (gen() % 3) {
-          case 0: text[at] = static_cast<char>(gen() % 256); break;
-          case 1: text.resize(at); break;
-          default: text.insert(at, 1, static_cast<char>(gen() % 256)); break;
+          case 0:
+            text[at] = static_cast<char>(gen() % 256);
+            break;
+          case 1:
+            text.resize(at);
+            break;
+          default:
+            text.insert(at, 1, static_cast<char>(gen() % 256));
+            break;
         }
       }
       for (int tier : {1, 2}) {

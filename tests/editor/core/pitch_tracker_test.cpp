@@ -1,11 +1,11 @@
 #include "core/pitch_tracker.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/f0_table.h"
 
@@ -67,7 +67,9 @@ TEST(MedianFilter, RunningMedianWithZerosOutside) {
   };
   const Case cases[] = {
       {"lone voiced frame goes", {0, 0, 0, 100, 0, 0, 0}, 5, {0, 0, 0, 0, 0, 0, 0}},
-      {"lone gap is filled", {100, 101, 102, 0, 104, 105, 106}, 5,
+      {"lone gap is filled",
+       {100, 101, 102, 0, 104, 105, 106},
+       5,
        {100, 100, 101, 102, 104, 104, 104}},
       {"first frame needs two voiced after it", {100, 100, 100, 100}, 5, {100, 100, 100, 100}},
       {"ends see zeros", {100, 100, 0, 100}, 5, {0, 100, 100, 0}},
@@ -109,8 +111,8 @@ TEST(TrackPitch, LagLimitsAt16kHz) {
     double period;
     double f0;
   };
-  for (const Case c : {Case{39, 16000.0 / 39}, Case{38, 0.0}, Case{199, 16000.0 / 199},
-                       Case{200, 0.0}}) {
+  for (const Case c :
+       {Case{39, 16000.0 / 39}, Case{38, 0.0}, Case{199, 16000.0 / 199}, Case{200, 0.0}}) {
     SCOPED_TRACE(c.period);
     const auto frames = TrackPitch(Harmonic(c.period, 0.5), kFs, PitchTrackerParams{});
     EXPECT_DOUBLE_EQ(frames[25].f0Hz, c.f0);

@@ -1,7 +1,8 @@
 #include "io/compute_f0.h"
-#include "io/recording.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "io/recording.h"
 
 extern char** environ;
 
@@ -219,9 +219,8 @@ TEST_F(ComputeF0Test, Wav2f0Errors) {
   EXPECT_EQ(usage.status, 1);
   EXPECT_THAT(usage.err, StartsWith("Usage: "));
 
-  const RunResult stereo = RunProgram({kWav2f0, (kWav / "stereo.wav").string(),
-                                       (dir_ / "x.f0_ascii").string()},
-                                      dir_);
+  const RunResult stereo =
+      RunProgram({kWav2f0, (kWav / "stereo.wav").string(), (dir_ / "x.f0_ascii").string()}, dir_);
   EXPECT_EQ(stereo.status, 1);
   EXPECT_THAT(stereo.err, HasSubstr("2 channels"));
   EXPECT_FALSE(fs::exists(dir_ / "x.f0_ascii"));

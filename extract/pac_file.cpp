@@ -168,6 +168,12 @@ bool ParsePac(std::FILE* f, PacContents& pac, const RunIo& io, int& bad_line,
       expected = "expected four numbers";
       return false;
     }
+    // Times become frames; a time beyond the range of a float is no time.
+    if (!std::isfinite(v[0] * 100.0f) || !std::isfinite(v[1] * 100.0f)) {
+      bad_line = in.line() - 1;
+      expected = "a time out of range";
+      return false;
+    }
     if (i < n_phrases) {
       PhraseCommand p;
       p.T0 = v[0] * 100.0f;

@@ -193,6 +193,8 @@ TEST(ReadPac, BadFilesGiveAMessageAndChangeNothing) {
        "line 21: expected four numbers."},
       {"three numbers", Header("1\n1") + line + " 0.5 0.8 0.2\n" + line,
        "line 22: expected four numbers."},
+      {"time beyond a float in frames", Header("1\n0") + "3e38 0 0.3 2\n",
+       "line 21: a time out of range."},
       {"five numbers", Header("0\n1") + " 0.5 0.8 0.2 20 7\n", "line 21: expected four numbers."},
       {"huge line", Header("1\n0") + std::string(1 << 20, '7') + "\n",
        "line 21: expected four numbers."},

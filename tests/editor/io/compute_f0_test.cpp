@@ -27,6 +27,7 @@ namespace {
 
 const fs::path kWav = fs::path(TEST_DATA_DIR) / "wav";
 const std::string kWav2f0 = std::string(BUILD_ROOT_DIR) + "/wav2f0/wav2f0";
+const fs::path kExtractDir = fs::path(BUILD_ROOT_DIR) / "extract";
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -96,6 +97,8 @@ RunResult RunProgram(const std::vector<std::string>& args, const fs::path& dir) 
   const fs::path errPath = dir / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -253,4 +256,15 @@ TEST_F(ComputeF0Test, OpeningARecordingWithoutF0FileComputesIt) {
   EXPECT_NEAR(table.F0At(25), 110.0, 2.0);
   EXPECT_NEAR(rec.f0LnValues[75], std::log(220.0), 0.02);
   EXPECT_FALSE(fs::exists(dir_ / "step.f0_ascii")) << "the computed F0 is not written";
+}
+
+TEST_F(ComputeF0Test, ConturonRunsOnWav2f0Output) {
+  fs::copy_file(kWav / "speech-en.wav", dir_ / "s1.wav");
+  ASSERT_EQ(RunProgram({kWav2f0, (dir_ / "s1.wav").string()}, dir_).status, 0);
+  fs::copy_file(kExtractDir / "accent1Hz.fir", dir_ / "accent1Hz.fir");
+  const RunResult r = RunProgram(
+      {(kExtractDir / "Conturon").string(), "s1.f0_ascii", "1", "3", "0.0001", "auto", "2"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, testing::Not(HasSubstr("number phrase commands 0 number accent commands 0")));
+  EXPECT_TRUE(fs::exists(dir_ / "s1.PAC"));
 }

@@ -244,6 +244,16 @@ TEST(TextGridToLab, WritesTheFirstTierOrReportsFailure) {
   EXPECT_EQ(tierconv::TextGridToLab(tg.string()), 1);
   EXPECT_EQ(ReadFile(dir.path() / "s1.lab"), kExampleLab);
 
+  // Paths well beyond 255 characters.
+  fs::path deep = dir.path();
+  for (int i = 0; i < 4; ++i) deep /= std::string(90, static_cast<char>('a' + i));
+  fs::create_directories(deep);
+  fs::copy_file(tg, deep / "s1.TextGrid");
+  ASSERT_GT((deep / "s1.TextGrid").string().size(), 360u);
+  EXPECT_EQ(tierconv::TextGridToLab((deep / "s1.TextGrid").string()), 1);
+  EXPECT_EQ(ReadFile(deep / "s1.lab"), kExampleLab);
+  fs::remove_all(dir.path() / std::string(90, 'a'));
+
   EXPECT_EQ(tierconv::TextGridToLab((dir.path() / "none.TextGrid").string()), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "none.lab"));
   EXPECT_EQ(tierconv::TextGridToLab((dir.path() / "nodot").string()), 0);

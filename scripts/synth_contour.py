@@ -133,7 +133,7 @@ def write_atomically(path, text):
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0],
                                 formatter_class=argparse.RawDescriptionHelpFormatter,
-                                epilog="See the header of this script for the model.")
+                                epilog=__doc__.split("\n", 1)[1])
     p.add_argument("out", help="output path without extension")
     p.add_argument("--duration", type=float)
     p.add_argument("--fb", type=float, default=80.0)

@@ -226,7 +226,7 @@ void SmoothContour(std::span<const float> time, std::span<float> lf0_spline,
 
 void ClearOutOfRange(std::span<float> lf0_spline) {
   for (float& v : lf0_spline) {
-    if (v < 0.0f || v > 7.0f) v = 0.0f;
+    if (!(v >= 0.0f && v <= 7.0f)) v = 0.0f;  // also drops values that are not numbers
   }
 }
 

@@ -7,7 +7,7 @@
 //      both sides (linearly where the cubic would be steep or is undefined);
 //   2. SmoothContour fits piecewise cubics over 250 ms windows that join with the value
 //      and the slope of the previous window;
-//   3. ClearOutOfRange drops values outside [0, 7] (ln 1 Hz .. ln 1097 Hz);
+//   3. ClearOutOfRange drops values outside [0, 7] (ln 1 Hz .. ln 1097 Hz) and NaNs;
 //   4. FilterContour runs the high-pass FIR of the filter file over the contour;
 //   5. SeparateComponents makes hfc non-negative and lfc = lf0_spline - hfc;
 //   6. ShiftByOnsetMean moves both components so that hfc is 0 on average at the
@@ -67,7 +67,7 @@ void FillGaps(std::span<const float> time, std::span<float> lf0_spline, int n_f0
 void SmoothContour(std::span<const float> time, std::span<float> lf0_spline,
                    std::span<float> slope, int n_f0_start, int n_f0_stop, int window_ms = 250);
 
-// Sets every value below 0 or above 7 to 0.
+// Sets every value below 0 or above 7, and every NaN, to 0.
 void ClearOutOfRange(std::span<float> lf0_spline);
 
 // Coefficients of a FIR filter, h[0 .. N - 1].

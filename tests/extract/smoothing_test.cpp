@@ -1,6 +1,7 @@
 #include "extract/smoothing.h"
 
 #include "capture.h"
+#include "program_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -203,10 +204,10 @@ TEST(SmoothContour, LeavesRunsOfFewerThanFourFramesAlone) {
   EXPECT_NEAR(slope[30], 0.5f, 1e-2);
 }
 
-TEST(ClearOutOfRange, ClearsValuesOutsideZeroToSeven) {
-  std::vector<float> v = {-0.01f, 0.0f, 3.0f, 7.0f, 7.2f, 5.0f};
+TEST(ClearOutOfRange, ClearsValuesOutsideZeroToSevenAndNaN) {
+  std::vector<float> v = {-0.01f, 0.0f, 3.0f, 7.0f, 7.2f, 5.0f, std::nanf(""), INFINITY};
   ClearOutOfRange(v);
-  EXPECT_EQ(v, (std::vector<float>{0.0f, 0.0f, 3.0f, 7.0f, 0.0f, 5.0f}));
+  EXPECT_EQ(v, (std::vector<float>{0.0f, 0.0f, 3.0f, 7.0f, 0.0f, 5.0f, 0.0f, 0.0f}));
 }
 
 TEST(ReadFilterFile, ReadsTheMarkedCoefficients) {
@@ -300,6 +301,19 @@ TEST(FilterContour, DeliveredFilterPassesAccentsAndRemovesPhraseMovements) {
     EXPECT_GE(g, c.low) << c.f_hz << " Hz";
     EXPECT_LE(g, c.high) << c.f_hz << " Hz";
   }
+}
+
+TEST(FilterContour, DeliveredFilterIsWhatItsDesignScriptWrites) {
+  TempDir dir;
+  const testing::ProgramResult r =
+      testing::RunProgram("/usr/bin/python3",
+                          {std::string(PROJECT_SOURCE_DIR) + "/scripts/design_fir.py",
+                           dir.File("accent1Hz.fir")},
+                          dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(testing::ReadText(dir.File("accent1Hz.fir")),
+            testing::ReadText(std::string(PROJECT_SOURCE_DIR) + "/extract/accent1Hz.fir"))
+      << "run scripts/design_fir.py after changing the design";
 }
 
 TEST(SeparateComponents, MakesHfcNonNegativeAndKeepsTheSum) {

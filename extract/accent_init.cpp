@@ -53,11 +53,11 @@ float Diff(std::span<const float> v, int k, int n_frames) {
 
 }  // namespace
 
-bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop,
-                     int n_frames, int half, int k, std::FILE* out) {
+bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop, int n_frames,
+                     int half, int k, std::FILE* out) {
   const int lo = std::max({k - half, n_f0_start - 5, 0});
-  const int hi = std::min({k + half + 1, n_f0_stop + 5, n_frames - 1,
-                           static_cast<int>(values.size())});
+  const int hi =
+      std::min({k + half + 1, n_f0_stop + 5, n_frames - 1, static_cast<int>(values.size())});
   if (lo >= hi) return true;
   if (k < 0 || k >= static_cast<int>(values.size())) return false;
   for (int i = lo; i < hi; ++i) {
@@ -145,15 +145,14 @@ void DerivativeCriterion(Run& run, float onset_mean) {
     const bool long_enough = seg.length > kShortSegmentFrames;
     if (open) {
       if (seg.pol == -1 && long_enough &&
-          (kEarlierBuild || IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop,
-                                            run.n_frames, kAccentMinimumHalf, seg.end + 1,
-                                            run.io.out))) {
+          (kEarlierBuild || IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop, run.n_frames,
+                                            kAccentMinimumHalf, seg.end + 1, run.io.out))) {
         list.back().T2 = static_cast<float>(seg.peak_frame - kSlopeLead);
         open = false;
       }
     } else if (seg.pol == 1 && long_enough) {
-      const int onset = (i == 0 && !kEarlierBuild) ? seg.start - kFirstRiseLead
-                                                   : seg.peak_frame - kSlopeLead;
+      const int onset =
+          (i == 0 && !kEarlierBuild) ? seg.start - kFirstRiseLead : seg.peak_frame - kSlopeLead;
       list.push_back(NewAccent(static_cast<float>(onset)));
       open = true;
     } else if (seg.pol == -1 && long_enough && i <= (kEarlierBuild ? 0u : 1u)) {
@@ -257,8 +256,8 @@ void EstimateAccentAmplitudes(std::span<const float> hfc, int n_frames,
 void AdjustAccentEnds(std::span<const Pause> pauses, std::vector<AccentCommand>& accents,
                       const RunIo& io) {
   for (AccentCommand& a : accents) {
-    const auto at_pause = std::find_if(pauses.begin(), pauses.end(),
-                                       [&](const Pause& p) { return p.start == a.T2; });
+    const auto at_pause =
+        std::find_if(pauses.begin(), pauses.end(), [&](const Pause& p) { return p.start == a.T2; });
     if (at_pause != pauses.end()) {
       Print(io.log, "Command end at pause, %f\n", a.T2);
     } else if (a.T2 - 2.0f >= a.T1) {

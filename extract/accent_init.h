@@ -22,7 +22,7 @@
 
 namespace extract {
 
-inline constexpr float kAccentBeta = 0.2f;    // per frame
+inline constexpr float kAccentBeta = 0.2f;     // per frame
 inline constexpr int kAccentMinimumHalf = 15;  // frames on each side of an hfc minimum
 // hfc stretches this short open or close nothing.
 inline constexpr int kShortSegmentFrames = kEarlierBuild ? 4 : 5;
@@ -31,8 +31,8 @@ inline constexpr int kShortSegmentFrames = kEarlierBuild ? 4 : 5;
 // lo = max(k - half, n_f0_start - 5, 0) and hi = min(k + half + 1, n_f0_stop + 5,
 // n_frames - 1); an empty window gives true. Frames beyond values count as absent.
 // The earlier build prints "Found smaller value at %i\n" on out for the frame that fails.
-bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop,
-                     int n_frames, int half, int k, std::FILE* out = nullptr);
+bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop, int n_frames,
+                     int half, int k, std::FILE* out = nullptr);
 
 // The scan over k = 0 .. n_f0_stop: d_hfc and d_lfc (0 where the next frame is beyond
 // the contour), the minimum-criterion accent commands in run.accents with their console

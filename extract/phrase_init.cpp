@@ -43,8 +43,7 @@ void PhraseMinimumAt(Run& run, int k) {
   auto& phrases = run.phrases;
   if (k > run.n_f0_start && phrases.empty()) {
     Print(run.io.log, "First phrase command found after contour onset!\n");
-    phrases.push_back(
-        NewPhraseCommand(run, static_cast<float>(run.n_f0_start) - run.tp_frames));
+    phrases.push_back(NewPhraseCommand(run, static_cast<float>(run.n_f0_start) - run.tp_frames));
   }
   if (phrases.empty()) return;
   const float T0 = static_cast<float>(k);
@@ -52,8 +51,7 @@ void PhraseMinimumAt(Run& run, int k) {
   const float spacing = kEarlierBuild ? 75.0f : run.tp_frames;
   const int half = kEarlierBuild ? 37 : static_cast<int>(run.tp_frames / 2.0f);
   if (T0 - phrases.back().T0 >= spacing && static_cast<float>(run.n_f0_stop) - T0 >= spacing &&
-      IsStrictMinimum(run.lfc, run.n_f0_start, run.n_f0_stop, run.n_frames, half, k,
-                      run.io.out)) {
+      IsStrictMinimum(run.lfc, run.n_f0_start, run.n_f0_stop, run.n_frames, half, k, run.io.out)) {
     phrases.push_back(NewPhraseCommand(run, T0));
     if constexpr (kEarlierBuild) {
       Print(run.io.out, "phrase start %i %f\n", static_cast<int>(phrases.size()) - 1, T0);
@@ -140,10 +138,9 @@ void RespacePhrases(std::vector<PhraseCommand>& phrases, int n_f0_stop) {
     if (phrases[k].pauseEnd == 0.0f) continue;
     int j = k + 1;
     while (j < count && phrases[j].pauseEnd == 0.0f) ++j;
-    const float step = j < count
-                           ? (phrases[j].T0 - phrases[k].T0) / static_cast<float>(j - k)
-                           : (static_cast<float>(n_f0_stop) - phrases[k].T0) /
-                                 static_cast<float>(count - k);
+    const float step =
+        j < count ? (phrases[j].T0 - phrases[k].T0) / static_cast<float>(j - k)
+                  : (static_cast<float>(n_f0_stop) - phrases[k].T0) / static_cast<float>(count - k);
     for (int i = k + 1; i < j; ++i) phrases[i].T0 = phrases[i - 1].T0 + step;
   }
 }

@@ -160,8 +160,8 @@ void FillGaps(std::span<const float> time, std::span<float> lf0_spline, int n_f0
   }
 }
 
-void SmoothContour(std::span<const float> time, std::span<float> lf0_spline,
-                   std::span<float> slope, int n_f0_start, int n_f0_stop, int window_ms) {
+void SmoothContour(std::span<const float> time, std::span<float> lf0_spline, std::span<float> slope,
+                   int n_f0_start, int n_f0_stop, int window_ms) {
   const int n = static_cast<int>(lf0_spline.size());
   if (n_f0_start < 0 || n_f0_stop >= n || n_f0_start > n_f0_stop) return;
   const float dt = FrameStep(time, n_f0_start);
@@ -317,8 +317,8 @@ void ApplyFilter(const FirFilter& filter, std::span<const float> lf0_spline,
 }
 
 int FilterContour(const std::string& filter_name, std::span<const float> lf0_spline,
-                  std::vector<float>& hfc, int n_f0_start, int n_f0_stop, int& half,
-                  int margin, const RunIo& io) {
+                  std::vector<float>& hfc, int n_f0_start, int n_f0_stop, int& half, int margin,
+                  const RunIo& io) {
   FirFilter filter;
   if (!ReadFilterFile(filter_name, filter, io)) return 0;
   half = filter.half();

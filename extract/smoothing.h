@@ -64,8 +64,8 @@ void FillGaps(std::span<const float> time, std::span<float> lf0_spline, int n_f0
 // of a voiced run keeps the value and slope (slope, log units per second) that the
 // previous one gave its first frame. Windows of fewer than 4 frames, and windows whose
 // system is singular, stay unsmoothed.
-void SmoothContour(std::span<const float> time, std::span<float> lf0_spline,
-                   std::span<float> slope, int n_f0_start, int n_f0_stop, int window_ms = 250);
+void SmoothContour(std::span<const float> time, std::span<float> lf0_spline, std::span<float> slope,
+                   int n_f0_start, int n_f0_stop, int window_ms = 250);
 
 // Sets every value below 0 or above 7, and every NaN, to 0.
 void ClearOutOfRange(std::span<float> lf0_spline);
@@ -94,8 +94,8 @@ int ReadFilterFile(const std::string& name, FirFilter& filter, const RunIo& io);
 // from n_f0_stop on. Returns 1, or 0 when the filter file cannot be used (see
 // ReadFilterFile); the caller then ends the run with status -1.
 int FilterContour(const std::string& filter_name, std::span<const float> lf0_spline,
-                  std::vector<float>& hfc, int n_f0_start, int n_f0_stop, int& half,
-                  int margin, const RunIo& io);
+                  std::vector<float>& hfc, int n_f0_start, int n_f0_stop, int& half, int margin,
+                  const RunIo& io);
 
 // The same filtering with a filter already read.
 void ApplyFilter(const FirFilter& filter, std::span<const float> lf0_spline,

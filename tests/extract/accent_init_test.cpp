@@ -148,7 +148,9 @@ TEST(BuildHfcSegments, SplitsAtTheTurningPointsAndDropsTheOpenStretch) {
   std::copy(d.begin(), d.end(), d_hfc.begin() + 10);
   const auto s = BuildHfcSegments(d_hfc, 10, 45);
   ASSERT_EQ(s.size(), 3u);
-  struct Expected { int start, end, pol, peak_frame, length; };
+  struct Expected {
+    int start, end, pol, peak_frame, length;
+  };
   const Expected expected[] = {{10, 17, -1, 10, 8}, {18, 23, 1, 21, 6}, {24, 27, -1, 24, 4}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("segment " + std::to_string(i));
@@ -169,18 +171,22 @@ TEST(DerivativeCriterion, OpensOnLongRisesAndClosesOnLongFallsIntoAMinimum) {
   };
   const Case cases[] = {
       {"rise of 5 frames opens nothing",
-       Join({Ramp(3, -0.01f), Ramp(5, 0.02f, 2), Ramp(40, -0.01f, 10)}), {}},
+       Join({Ramp(3, -0.01f), Ramp(5, 0.02f, 2), Ramp(40, -0.01f, 10)}),
+       {}},
       // Rise 33 .. 38 steepest at 35, fall 39 .. 78 steepest at 49, minimum at 79.
       {"rise of 6 frames opens a command",
-       Join({Ramp(3, -0.01f), Ramp(6, 0.02f, 2), Ramp(40, -0.01f, 10)}), {{30, 44}}},
+       Join({Ramp(3, -0.01f), Ramp(6, 0.02f, 2), Ramp(40, -0.01f, 10)}),
+       {{30, 44}}},
       {"a short fall does not close it",
        Join({Ramp(3, -0.01f), Ramp(6, 0.02f, 2), Ramp(5, -0.01f), Ramp(10, 0.01f),
              Ramp(40, -0.01f, 20)}),
        {{30, 69}}},
       {"still open at the end: n_f0_stop + 5",
-       Join({Ramp(3, -0.01f), Ramp(6, 0.02f, 2), Ramp(200, -0.001f)}), {{30, 165}}},
+       Join({Ramp(3, -0.01f), Ramp(6, 0.02f, 2), Ramp(200, -0.001f)}),
+       {{30, 165}}},
       {"the first segment rises: 20 frames before its start",
-       Join({Ramp(8, 0.02f, 4), Ramp(40, -0.01f, 10)}), {{10, 43}}},
+       Join({Ramp(8, 0.02f, 4), Ramp(40, -0.01f, 10)}),
+       {{10, 43}}},
       {"the first segment falls: from n_f0_start - 5",
        Join({Ramp(12, -0.02f, 6), Ramp(40, 0.01f, 0), Ramp(40, -0.01f, 5)}),
        {{25, 31}, {37, 82}}},
@@ -231,8 +237,12 @@ void ExpectBounds(const std::vector<AccentCommand>& got, const std::vector<Bound
     EXPECT_FLOAT_EQ(got[i].T2, want[i].T2);
     EXPECT_EQ(got[i].T1free, want[i].T1free);
     EXPECT_EQ(got[i].T2free, want[i].T2free);
-    if (!want[i].T1free) { EXPECT_FLOAT_EQ(got[i].T1min, want[i].T1min); }
-    if (!want[i].T2free) { EXPECT_FLOAT_EQ(got[i].T2max, want[i].T2max); }
+    if (!want[i].T1free) {
+      EXPECT_FLOAT_EQ(got[i].T1min, want[i].T1min);
+    }
+    if (!want[i].T2free) {
+      EXPECT_FLOAT_EQ(got[i].T2max, want[i].T2max);
+    }
   }
 }
 
@@ -250,19 +260,31 @@ TEST(ConstrainToPauses, KeepsCommandsOutOfPausesAndBoundsTheirNeighbours) {
        {Accent(10, 60), Accent(100, 150), Accent(300, 350)},
        {{10, 60, 0, 1, 10, 0}, {100, 150, 1, 0, 0, 200}, {300, 350, 0, 0, 250, 400}},
        ""},
-      {"ends inside the pause", {Accent(10, 60), Accent(180, 230), Accent(300, 350)},
-       {{10, 60, 0, 1, 10, 0}, {180, 200, 1, 0, 0, 200}, {300, 350, 1, 0, 0, 400}}, ""},
-      {"begins inside the pause", {Accent(10, 60), Accent(240, 300), Accent(320, 350)},
-       {{10, 60, 0, 0, 10, 200}, {255, 300, 0, 1, 250, 0}, {320, 350, 1, 0, 0, 400}}, ""},
-      {"spans the pause, more after it", {Accent(10, 60), Accent(190, 300)},
-       {{10, 60, 0, 0, 10, 200}, {260, 300, 0, 0, 250, 400}}, ""},
-      {"spans the pause, more before it", {Accent(10, 60), Accent(120, 270)},
-       {{10, 60, 0, 1, 10, 0}, {120, 200, 1, 0, 0, 200}}, ""},
-      {"inside the pause", {Accent(10, 60), Accent(210, 250), Accent(300, 350)},
-       {{10, 60, 0, 0, 10, 200}, {300, 350, 0, 0, 250, 400}}, "deleting command 2 remaining!\n"},
+      {"ends inside the pause",
+       {Accent(10, 60), Accent(180, 230), Accent(300, 350)},
+       {{10, 60, 0, 1, 10, 0}, {180, 200, 1, 0, 0, 200}, {300, 350, 1, 0, 0, 400}},
+       ""},
+      {"begins inside the pause",
+       {Accent(10, 60), Accent(240, 300), Accent(320, 350)},
+       {{10, 60, 0, 0, 10, 200}, {255, 300, 0, 1, 250, 0}, {320, 350, 1, 0, 0, 400}},
+       ""},
+      {"spans the pause, more after it",
+       {Accent(10, 60), Accent(190, 300)},
+       {{10, 60, 0, 0, 10, 200}, {260, 300, 0, 0, 250, 400}},
+       ""},
+      {"spans the pause, more before it",
+       {Accent(10, 60), Accent(120, 270)},
+       {{10, 60, 0, 1, 10, 0}, {120, 200, 1, 0, 0, 200}},
+       ""},
+      {"inside the pause",
+       {Accent(10, 60), Accent(210, 250), Accent(300, 350)},
+       {{10, 60, 0, 0, 10, 200}, {300, 350, 0, 0, 250, 400}},
+       "deleting command 2 remaining!\n"},
       // The command that becomes the last has had its turn: it keeps a free T2.
-      {"last command inside the trailing silence", {Accent(10, 60), Accent(410, 440)},
-       {{10, 60, 0, 1, 10, 0}}, "deleting command 1 remaining!\n"},
+      {"last command inside the trailing silence",
+       {Accent(10, 60), Accent(410, 440)},
+       {{10, 60, 0, 1, 10, 0}},
+       "deleting command 1 remaining!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -208,8 +208,9 @@ TEST(InitialCommands, SpeechRunsWriteCommandsTableAndEveryStageLine) {
     EXPECT_TRUE(InOrder(run.result.out, {"found ", "Found filter order 501 ", "offset ",
                                          "Found minimum! at ", "*******total_delta "}))
         << run.result.out;
-    EXPECT_TRUE(InOrder(run.log, {"n_f0_start ", "Positive only accent commands based on "
-                                                 "minimum criterion",
+    EXPECT_TRUE(InOrder(run.log, {"n_f0_start ",
+                                  "Positive only accent commands based on "
+                                  "minimum criterion",
                                   "offset ", "Accent commands based on HFC derivative criterion",
                                   "0 T1 ", "fmin ", "0 T1 ", "*******total_delta "}))
         << run.log;
@@ -262,9 +263,9 @@ TEST(InitialCommands, FilterFileIsTakenFromTheWorkingDirectoryThenBesideTheProgr
     std::filesystem::copy_file(contour, dir.File("take.f0_ascii"));
     std::filesystem::create_directory(dir.File("bin"));
     std::filesystem::copy_file(ConturonPath(), dir.File("bin/Conturon"));
-    const ProgramResult r = RunProgram(
-        dir.File("bin/Conturon"), {"take.f0_ascii", "0", "1", "0.0001", "auto", "2"},
-        dir.path().string());
+    const ProgramResult r =
+        RunProgram(dir.File("bin/Conturon"), {"take.f0_ascii", "0", "1", "0.0001", "auto", "2"},
+                   dir.path().string());
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "found 300 data points\nCouldn't open filter accent1Hz.fir\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("take.PAC")));

@@ -54,8 +54,10 @@ TEST(PhraseMinimumScan, PlacesCommandsAtMinimaOneTimeConstantApart) {
       {"minimum after the onset", {{100, 0.1f}}, {-30, 100}, true},
       {"minima 30 frames apart give one command", {{100, 0.1f}, {130, 0.1f}}, {-30, 100}, true},
       {"minima 50 frames apart give two", {{100, 0.1f}, {150, 0.1f}}, {-30, 100, 150}, true},
-      {"a minimum less than 1/alpha before n_f0_stop gives none", {{100, 0.1f}, {340, 0.1f}},
-       {-30, 100}, true},
+      {"a minimum less than 1/alpha before n_f0_stop gives none",
+       {{100, 0.1f}, {340, 0.1f}},
+       {-30, 100},
+       true},
       // Strict within half of 1/alpha: a deeper minimum 20 frames on wins its window.
       {"not the lowest within 25 frames", {{100, 0.05f}, {120, 0.1f}}, {-30, 120}, true},
   };
@@ -78,7 +80,11 @@ TEST(PhraseMinimumScan, PlacesCommandsAtMinimaOneTimeConstantApart) {
 }
 
 TEST(DetermineBaseFrequency, TakesTheLowestLfcOfTheStretchOrTheGivenFb) {
-  struct Case { const char* name; int fixed; float fb_hz, log_hz; };
+  struct Case {
+    const char* name;
+    int fixed;
+    float fb_hz, log_hz;
+  };
   const Case cases[] = {{"auto", 0, 0.0f, std::exp(4.3f)}, {"fixed", 1, 70.0f, 70.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,9 +128,9 @@ TEST(LogPhraseAmplitudes, EstimatesFromTheLfcPeakNetOfEarlierResponses) {
   EXPECT_FLOAT_EQ(run.phrases[2].Ap, 0.0f);  // no lfc above 0: the offset of the previous
   EXPECT_FLOAT_EQ(run.phrases[3].Ap, 0.0f);  // the last command gets no estimate
   char expected[256];
-  std::snprintf(expected, sizeof expected,
-                "Ap %f %f %f %i\nAp %f %f %f %i\nAp %f %f %f %i\n", run.phrases[0].Ap, 0.3f,
-                0.02f, 40, run.phrases[1].Ap, 0.2f, 0.02f, 30, 0.0f, 0.0f, 0.02f, 30);
+  std::snprintf(expected, sizeof expected, "Ap %f %f %f %i\nAp %f %f %f %i\nAp %f %f %f %i\n",
+                run.phrases[0].Ap, 0.3f, 0.02f, 40, run.phrases[1].Ap, 0.2f, 0.02f, 30, 0.0f, 0.0f,
+                0.02f, 30);
   EXPECT_EQ(cap.log.Text(), expected);
 }
 
@@ -144,10 +150,12 @@ TEST(PlacePhrasesAtPauses, MovesCommandsNextToPausesAndSetsAp) {
   const std::vector<Pause> pauses = {{0, 30}, {260, 300}};
   const Case cases[] = {
       {"before the leading silence ends: anchored in place", {At(-20)}, {{-20, 30}}},
-      {"50 frames before a pause: to 1/alpha before its end", {At(-20), At(210)},
+      {"50 frames before a pause: to 1/alpha before its end",
+       {At(-20), At(210)},
        {{-20, 30}, {250, 300}}},
       {"the next command lies before the pause end: it moves instead",
-       {At(-20), At(210), At(280)}, {{-20, 30}, {210, 0}, {250, 300}}},
+       {At(-20), At(210), At(280)},
+       {{-20, 30}, {210, 0}, {250, 300}}},
       {"inside a pause", {At(-20), At(270)}, {{-20, 30}, {250, 300}}},
       {"pause more than 75 frames on", {At(-20), At(100)}, {{-20, 30}, {100, 0}}},
   };
@@ -171,11 +179,14 @@ TEST(RespacePhrases, SpreadsCommandsBetweenAnchors) {
     std::vector<float> T0;
   };
   const Case cases[] = {
-      {"only the first anchored: steps up to n_f0_stop", {{-20, 30}, {100, 0}, {110, 0}},
+      {"only the first anchored: steps up to n_f0_stop",
+       {{-20, 30}, {100, 0}, {110, 0}},
        {-20, 120, 260}},
-      {"between two anchors", {{-20, 30}, {40, 0}, {60, 0}, {220, 300}, {350, 0}},
+      {"between two anchors",
+       {{-20, 30}, {40, 0}, {60, 0}, {220, 300}, {350, 0}},
        {-20, 60, 140, 220, 310}},
-      {"commands before the first anchor keep their times", {{10, 0}, {50, 100}, {90, 0}},
+      {"commands before the first anchor keep their times",
+       {{10, 0}, {50, 100}, {90, 0}},
        {10, 50, 225}},
       {"no anchor", {{10, 0}, {90, 0}}, {10, 90}},
   };

@@ -1,8 +1,5 @@
 #include "extract/smoothing.h"
 
-#include "capture.h"
-#include "program_runner.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
+#include "program_runner.h"
+
 namespace extract {
 namespace {
-
 
 using testing::CapturedIo;
 using testing::TempDir;
@@ -51,13 +50,16 @@ std::string FilterText(const std::vector<float>& h) {
 TEST(PowerSum, SumsPowersAndSkipsZeroValues) {
   const std::vector<float> x = {1.0f, 2.0f, 3.0f, 4.0f};
   const std::vector<float> y = {1.0f, 0.0f, 2.0f, 1.0f};
-  struct Case { int type, p, first, last; float sum; };
+  struct Case {
+    int type, p, first, last;
+    float sum;
+  };
   const Case cases[] = {
-      {1, 0, 0, 3, 3.0f},             // count of non-zero y
-      {1, 2, 0, 3, 1 + 9 + 16.0f},    // x = 2 is skipped
-      {2, 1, 0, 3, 1 + 6 + 4.0f},     // y x
-      {2, 3, 2, 3, 2 * 27 + 64.0f},   // a sub-range
-      {1, 1, 2, 1, 0.0f},             // empty range
+      {1, 0, 0, 3, 3.0f},            // count of non-zero y
+      {1, 2, 0, 3, 1 + 9 + 16.0f},   // x = 2 is skipped
+      {2, 1, 0, 3, 1 + 6 + 4.0f},    // y x
+      {2, 3, 2, 3, 2 * 27 + 64.0f},  // a sub-range
+      {1, 1, 2, 1, 0.0f},            // empty range
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + " p " + std::to_string(c.p));
@@ -173,8 +175,13 @@ TEST(SmoothContour, WindowsStartEighteenFramesApart) {
   // it falls in and the later ones. The first changed frame follows the frame that the
   // window keeps from its predecessor: windows begin at start, start + 18, start + 36.
   const int start = 30;
-  struct Case { int bump; int first_changed; };
-  const Case cases[] = {{start + 10, start}, {start + 30, start + 19}, {start + 50, start + 37},
+  struct Case {
+    int bump;
+    int first_changed;
+  };
+  const Case cases[] = {{start + 10, start},
+                        {start + 30, start + 19},
+                        {start + 50, start + 37},
                         {start + 70, start + 55}};
   const auto time = Times(200);
   for (const Case& c : cases) {
@@ -213,9 +220,10 @@ TEST(ClearOutOfRange, ClearsValuesOutsideZeroToSevenAndNaN) {
 TEST(ReadFilterFile, ReadsTheMarkedCoefficients) {
   TempDir dir;
   const std::string long_line(600, 'x');
-  const std::string path = WriteFile(dir, 
-      "f.fir", "header " + long_line + "\nmore\nORDER OF ZERO FACTOR\n3\nlabel\n0.25\nlabel\n"
-               "-0.5 trailing text\nlabel\n1e-1\nignored tail\n");
+  const std::string path = WriteFile(dir, "f.fir",
+                                     "header " + long_line +
+                                         "\nmore\nORDER OF ZERO FACTOR\n3\nlabel\n0.25\nlabel\n"
+                                         "-0.5 trailing text\nlabel\n1e-1\nignored tail\n");
   CapturedIo s;
   FirFilter filter;
   ASSERT_EQ(ReadFilterFile(path, filter, s.io()), 1) << s.err.Text();
@@ -226,7 +234,11 @@ TEST(ReadFilterFile, ReadsTheMarkedCoefficients) {
 
 TEST(ReadFilterFile, RejectsUnusableFiles) {
   TempDir dir;
-  struct Case { const char* name; std::string text; std::string err; };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string err;
+  };
   const Case cases[] = {
       {"no marker", "ORDER OF ZERO\n3\n", "no line \"ORDER OF ZERO FACTOR\""},
       {"no order", "ORDER OF ZERO FACTOR\nthree\n", "no filter order after"},
@@ -293,9 +305,11 @@ TEST(FilterContour, DeliveredFilterPassesAccentsAndRemovesPhraseMovements) {
     for (int k = 700; k < 1300; ++k) peak = std::max(peak, std::fabs(hfc[k]));
     return peak / 0.1f;
   };
-  struct Case { float f_hz, low, high; };
-  const Case cases[] = {{0.0f, 0.0f, 1e-4f},   {0.25f, 0.0f, 0.01f}, {0.5f, 0.0f, 0.01f},
-                        {1.0f, 0.4f, 0.6f},     {2.0f, 0.98f, 1.02f}, {4.0f, 0.98f, 1.02f}};
+  struct Case {
+    float f_hz, low, high;
+  };
+  const Case cases[] = {{0.0f, 0.0f, 1e-4f}, {0.25f, 0.0f, 0.01f}, {0.5f, 0.0f, 0.01f},
+                        {1.0f, 0.4f, 0.6f},  {2.0f, 0.98f, 1.02f}, {4.0f, 0.98f, 1.02f}};
   for (const Case& c : cases) {
     const float g = gain(c.f_hz);
     EXPECT_GE(g, c.low) << c.f_hz << " Hz";
@@ -305,11 +319,10 @@ TEST(FilterContour, DeliveredFilterPassesAccentsAndRemovesPhraseMovements) {
 
 TEST(FilterContour, DeliveredFilterIsWhatItsDesignScriptWrites) {
   TempDir dir;
-  const testing::ProgramResult r =
-      testing::RunProgram("/usr/bin/python3",
-                          {std::string(PROJECT_SOURCE_DIR) + "/scripts/design_fir.py",
-                           dir.File("accent1Hz.fir")},
-                          dir.path().string());
+  const testing::ProgramResult r = testing::RunProgram(
+      "/usr/bin/python3",
+      {std::string(PROJECT_SOURCE_DIR) + "/scripts/design_fir.py", dir.File("accent1Hz.fir")},
+      dir.path().string());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(testing::ReadText(dir.File("accent1Hz.fir")),
             testing::ReadText(std::string(PROJECT_SOURCE_DIR) + "/extract/accent1Hz.fir"))
@@ -317,8 +330,12 @@ TEST(FilterContour, DeliveredFilterIsWhatItsDesignScriptWrites) {
 }
 
 TEST(SeparateComponents, MakesHfcNonNegativeAndKeepsTheSum) {
-  struct Case { std::vector<float> hfc; float offset; };
-  const Case cases[] = {{{0.2f, -0.3f, 0.1f, 0.4f}, -0.3f}, {{150.0f, 120.0f, 101.0f, 200.0f}, 100.0f}};
+  struct Case {
+    std::vector<float> hfc;
+    float offset;
+  };
+  const Case cases[] = {{{0.2f, -0.3f, 0.1f, 0.4f}, -0.3f},
+                        {{150.0f, 120.0f, 101.0f, 200.0f}, 100.0f}};
   const std::vector<float> spline = {5.0f, 5.1f, 5.2f, 5.3f};
   for (const Case& c : cases) {
     CapturedIo s;

@@ -85,8 +85,8 @@ TEST(EarlierInitialCommands, DerivativeCriterionOpensOnFiveFramesAndClosesWithou
   run.n_frames = 200;
   run.n_f0_start = 30;
   run.n_f0_stop = 160;
-  std::vector<float> d = {0.02f, 0.02f, 0.04f, 0.02f, 0.02f, -0.01f, -0.02f, -0.01f, -0.01f,
-                          -0.01f};
+  std::vector<float> d = {0.02f,  0.02f,  0.04f,  0.02f,  0.02f,
+                          -0.01f, -0.02f, -0.01f, -0.01f, -0.01f};
   d.resize(130, -0.001f);
   d[12] = 0.001f;  // a one-frame rise keeps the fall from ending in a strict minimum
   run.d_hfc.assign(200, 0.0f);
@@ -111,8 +111,8 @@ TEST(EarlierInitialCommands, PauseConstraintsWithoutTheNeighbourPass) {
   ConstrainToPauses(pauses, accents, cap.io());
   EXPECT_EQ(accents[0].T1free, 0);
   EXPECT_FLOAT_EQ(accents[0].T1min, 25.0f);  // end of the first pause - 1/beta
-  EXPECT_EQ(accents[0].T2free, 1);            // no bound from the pause after it
-  EXPECT_FLOAT_EQ(accents[1].T1, 260.0f);     // begins at the pause end
+  EXPECT_EQ(accents[0].T2free, 1);           // no bound from the pause after it
+  EXPECT_FLOAT_EQ(accents[1].T1, 260.0f);    // begins at the pause end
   EXPECT_FLOAT_EQ(accents[1].T1min, 255.0f);
   LogAccentLocks(accents, cap.io());
   EXPECT_EQ(cap.log.Text(),

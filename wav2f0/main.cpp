@@ -1,10 +1,12 @@
 // wav2f0: writes the f0_ascii contour of a mono WAV file with the built-in pitch tracker.
-//   wav2f0 recording.wav [output.f0_ascii]
+//   wav2f0 [--min-f0 HZ] [--max-f0 HZ] recording.wav [output.f0_ascii]
 // Line k describes the time k x 10 ms. Exit status 0 on success, 1 on any error.
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/f0_table.h"
 #include "io/compute_f0.h"
@@ -12,6 +14,8 @@
 #include "io/speech_frame.h"
 
 namespace {
+
+constexpr char kUsage[] = " [--min-f0 HZ] [--max-f0 HZ] recording.wav [output.f0_ascii]\n";
 
 // The companion name: the file name's extension (or nothing) replaced by "f0_ascii".
 std::string F0AsciiPathFor(const std::string& wavPath) {
@@ -21,16 +25,42 @@ std::string F0AsciiPathFor(const std::string& wavPath) {
   return (hasExtension ? wavPath.substr(0, dot) : wavPath) + ".f0_ascii";
 }
 
+bool ParseHz(const std::string& text, double& value) {
+  const char* last = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), last, value);
+  return ec == std::errc() && ptr == last && std::isfinite(value) && value > 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: %s recording.wav [output.f0_ascii]\n",
-                 argc > 0 ? argv[0] : "wav2f0");
+  const std::string self = argc > 0 ? argv[0] : "wav2f0";
+  editor::F0Table table;  // holds the tracker's defaults
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--min-f0" || arg == "--max-f0") {
+      double& target = arg == "--min-f0" ? table.minF0Hz : table.maxF0Hz;
+      if (i + 1 == argc || !ParseHz(argv[i + 1], target)) {
+        std::cerr << "wav2f0: " << arg << " needs a frequency in Hz\n";
+        return 1;
+      }
+      ++i;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty() || files.size() > 2) {
+    std::cerr << "Usage: " << self << kUsage;
     return 1;
   }
-  const std::string wavPath = argv[1];
-  const std::string outPath = argc == 3 ? argv[2] : F0AsciiPathFor(wavPath);
+  if (table.minF0Hz >= table.maxF0Hz) {
+    std::cerr << "wav2f0: the lowest F0 (" << table.minF0Hz << " Hz) must lie below the highest ("
+              << table.maxF0Hz << " Hz)\n";
+    return 1;
+  }
+  const std::string& wavPath = files[0];
+  const std::string outPath = files.size() == 2 ? files[1] : F0AsciiPathFor(wavPath);
   if (outPath == wavPath) {
     std::cerr << "wav2f0: the output would replace the recording " << wavPath << '\n';
     return 1;
@@ -43,7 +73,11 @@ int main(int argc, char** argv) {
     std::cerr << "wav2f0: " << speech.Error() << '\n';
     return 1;
   }
-  editor::F0Table table;
+  if (table.maxF0Hz * 2.0 > speech.SamplesPerSecond()) {
+    std::cerr << "wav2f0: the highest F0 (" << table.maxF0Hz
+              << " Hz) must lie below half the sampling rate of " << wavPath << '\n';
+    return 1;
+  }
   std::vector<editor::PitchFrame> frames;
   editor::ComputeF0(table, speech, report, &frames);
   std::ostringstream lines;

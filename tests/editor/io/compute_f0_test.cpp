@@ -210,6 +210,20 @@ TEST_F(ComputeF0Test, Wav2f0WritesTheCompanionContour) {
   EXPECT_EQ(count, 343);  // 55015 samples / 160
   EXPECT_GT(voiced, 150);
 
+  // A narrower F0 range: the 110 Hz half of the step is below it.
+  const fs::path step = dir_ / "step.f0_ascii";
+  ASSERT_EQ(RunProgram({kWav2f0, "--min-f0", "150", "--max-f0", "500",
+                        (kWav / "f0-step-110-220-at-0.5s.wav").string(), step.string()},
+                       dir_)
+                .status,
+            0);
+  std::istringstream stepLines(ReadFile(step));
+  std::vector<double> stepF0;
+  for (std::string l; std::getline(stepLines, l);) stepF0.push_back(std::stod(l));
+  ASSERT_EQ(stepF0.size(), 100u);
+  EXPECT_EQ(stepF0[25], 0.0);
+  EXPECT_NEAR(stepF0[75], 220.0, 4.0);
+
   // An explicit output path; an existing file there is replaced.
   const fs::path out = dir_ / "other.f0_ascii";
   std::ofstream(out) << "old\n";
@@ -231,6 +245,27 @@ TEST_F(ComputeF0Test, Wav2f0Errors) {
   const RunResult missing = RunProgram({kWav2f0, (dir_ / "none.wav").string()}, dir_);
   EXPECT_EQ(missing.status, 1);
   EXPECT_THAT(missing.err, HasSubstr("cannot open"));
+
+  const std::string wav = (kWav / "tone-220hz-1s.wav").string();
+  struct BadOption {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const BadOption bad[] = {
+      {{"--min-f0"}, "--min-f0 needs a frequency in Hz"},
+      {{"--max-f0", "high", wav}, "--max-f0 needs a frequency in Hz"},
+      {{"--min-f0", "-5", wav}, "--min-f0 needs a frequency in Hz"},
+      {{"--min-f0", "300", "--max-f0", "200", wav}, "must lie below the highest"},
+      {{"--max-f0", "9000", wav}, "below half the sampling rate"},
+  };
+  for (const BadOption& b : bad) {
+    SCOPED_TRACE(b.message);
+    std::vector<std::string> args = {kWav2f0};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    const RunResult r = RunProgram(args, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(b.message));
+  }
 
   const fs::path self = dir_ / "a.f0_ascii";
   fs::copy_file(kWav / "tone-220hz-1s.wav", self);

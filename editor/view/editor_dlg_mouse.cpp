@@ -3,9 +3,9 @@
 // click reset, the time and frequency readouts, and the click that toggles playback.
 #include <QCursor>
 #include <cmath>
-#include <cstdio>
 
 #include "core/handles.h"
+#include "core/number_text.h"
 #include "view/editor_dlg.h"
 #include "view/editor_dlg_sync.h"
 
@@ -13,10 +13,9 @@ namespace editor {
 
 namespace {
 
-QString Formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return QString::fromLatin1(text);
+// "%.<decimals>f" followed by the unit, with a decimal point whatever the locale.
+QString Formatted(double value, int decimals, const char* unit) {
+  return QString::fromStdString(FormatFixed(value, decimals)) + unit;
 }
 
 bool InPlot(const CPlotPanel& panel, QPoint p) { return panel.PlotRect().Contains(p.x(), p.y()); }
@@ -63,8 +62,8 @@ void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
 // Move: readouts over the F0 panel, then one step of the base line or handle drag.
 void CEditorDlg::OnMouseMove(unsigned, QPoint point) {
   if (InPlot(m_f0Panel, point)) {
-    m_cursorTimeText = Formatted("%.3fs", m_f0Panel.PixelToX(point.x()));
-    m_cursorFreqText = Formatted("%.1fHz", std::exp(m_f0Panel.PixelToY(point.y())));
+    m_cursorTimeText = Formatted(m_f0Panel.PixelToX(point.x()), 3, "s");
+    m_cursorFreqText = Formatted(std::exp(m_f0Panel.PixelToY(point.y())), 1, "Hz");
     UpdateData(false);
   }
   if (m_dragBaseline) {

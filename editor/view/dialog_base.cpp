@@ -14,9 +14,13 @@
 namespace editor {
 
 QString CDialogBase::FormatDouble(double value) {
+  // to_chars is "%.15g" in the C locale: printf would follow LC_NUMERIC, which Qt sets
+  // from the session, and a decimal comma would make every box fail to parse back.
   char text[64];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return QString::fromLatin1(text);
+  const auto [end, ec] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+  if (ec != std::errc()) return QString();
+  return QString::fromLatin1(text, static_cast<int>(end - text));
 }
 
 std::optional<double> CDialogBase::ParseDouble(const QString& text) {

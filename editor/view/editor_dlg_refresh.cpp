@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/number_text.h"
 #include "view/editor_dlg.h"
 #include "view/editor_ids.h"
 
@@ -192,9 +193,8 @@ void CEditorDlg::RefreshModel() {
       }
     }
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1fHz", std::sqrt(sum / (k + kRmsCountGuard)));
-  m_rmsText = QString::fromLatin1(text);
+  m_rmsText =
+      QString::fromStdString(FormatFixed(std::sqrt(sum / (k + kRmsCountGuard)), 1)) + "Hz";
 
   // 10-11.
   UpdateData(false);

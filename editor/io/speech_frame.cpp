@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <new>
 
 namespace editor {
 namespace {
@@ -105,7 +106,14 @@ int CSpeechFrame::ReadWAV(const std::string& path) {
   in.seekg(dataStart);
   const std::uint64_t present =
       std::min<std::uint64_t>(declared, available > 0 ? static_cast<std::uint64_t>(available) : 0);
-  std::vector<unsigned char> raw(static_cast<std::size_t>(present));
+  std::vector<unsigned char> raw;
+  try {
+    raw.resize(static_cast<std::size_t>(present));
+    // Samples as doubles: four to eight times the data chunk.
+    m_samples.reserve(static_cast<std::size_t>(present / (m_bitsPerSample / 8u)));
+  } catch (const std::bad_alloc&) {
+    return Fail(path + ": " + std::to_string(present) + " bytes of samples do not fit in memory");
+  }
   in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
   raw.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   m_dataSize = static_cast<std::int32_t>(

@@ -55,6 +55,7 @@ class TestEditorMouse : public QObject {
   void rightClickAddsToneCommands();
   void rightClickAddsPhraseCommands();
   void rightClickOnAFullListAddsNothing();
+  void editAfterADragRecomputesEverything();
   void ctrlDoubleClickResets();
   void otherDoubleClicksChangeNothing();
 };
@@ -135,7 +136,6 @@ void TestEditorMouse::secondPartHandles() {
   CEditorDlg& d = f.d();
   const CPlotPanel& p = d.m_tonePanel;
   const ToneCmdList& tones = d.m_params.tones;
-
 
   // C's second part: 3.6 .. 3.8 s at 0.2.
   QPoint to = f.ToneAt(3.65, 0.5);
@@ -417,6 +417,29 @@ void TestEditorMouse::rightClickOnAFullListAddsNothing() {
   QTest::mousePress(&d, Qt::RightButton, Qt::NoModifier, f.ToneAt(3.9, 0.5));
   QCOMPARE(d.m_params.tones.Count(), ToneCmdList::kCapacity);
   QCOMPARE(d.m_selTone, 7);
+}
+
+void TestEditorMouse::editAfterADragRecomputesEverything() {
+  DialogFixture f;
+  Commands(f);
+  CEditorDlg& d = f.d();
+  // A drag of C's second part far to the right: the drag refresh recomputes the tone
+  // component only near C's first part, so the rows around the new second part are stale.
+  const CPlotPanel& p = d.m_tonePanel;
+  QTest::mousePress(&d, Qt::LeftButton, Qt::NoModifier, f.ToneAt(3.7, 0.2));
+  QCOMPARE(d.m_handle, kHandleTop2);
+  QTest::mouseMove(&d, QPoint(p.XToPixel(3.7) - 150, p.YToPixel(0.2)));
+  QTest::mouseRelease(&d, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(p.XToPixel(3.7) - 150, p.YToPixel(0.2)));
+  // Typing into a box evaluates everything again.
+  QLineEdit* beta = f.Box(ids::kEditBeta);
+  beta->setText("25");
+  const std::vector<double>& tone = d.m_tonePanel.Series(0).y;
+  QCOMPARE(tone.size(), std::size_t{DialogFixture::kF0Rows});
+  for (int i = 0; i < DialogFixture::kF0Rows; i += 7) {
+    QVERIFY2(std::fabs(tone[i] - d.m_params.ToneComponent(i * 0.01)) < 1e-12,
+             qPrintable(QString("row %1").arg(i)));
+  }
 }
 
 void TestEditorMouse::ctrlDoubleClickResets() {

@@ -150,6 +150,13 @@ bool PraatLink::IsPraatRunning() { return RunningPraatPid() > 0; }
 
 bool PraatLink::EnsurePraat(PraatChooser& chooser) {
   if (IsPraatRunning()) return true;
+  // Without a display Praat ends at once: neither start it nor ask about it.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    m_status = praat_status::kNoDisplay;
+    return false;
+  }
   const fs::path dir = m_options.programDir.empty() ? RunningProgramDir() : m_options.programDir;
   fs::path program = dir / praat_files::kProgram;
   if (!IsExecutableFile(program)) {

@@ -33,6 +33,8 @@ inline constexpr const char* kNotRunning = "*Program praat not running (or an ol
 inline constexpr const char* kReturnsError = "*Program praat returns error.";
 inline constexpr const char* kEnded = "*Program praat ended while running the script.";
 inline constexpr const char* kAskToRun = "Praat isn't running.Do you run Praat?";
+inline constexpr const char* kNoDisplay =
+    "*Program praat not started: no display (DISPLAY is not set) for its window.";
 }  // namespace praat_status
 
 struct PraatLinkOptions {
@@ -57,8 +59,9 @@ class PraatLink {
 
   // Makes sure Praat runs: starts praat from the editor's folder, else from the PATH,
   // else asks chooser whether to run it and which program to run. The program is
-  // started detached; waits at most startTimeout for its pid file. True when Praat is
-  // running afterwards.
+  // started detached; waits at most startTimeout for its pid file. Without a display
+  // (neither DISPLAY nor WAYLAND_DISPLAY set) nothing is started or asked. True when
+  // Praat is running afterwards.
   bool EnsurePraat(PraatChooser& chooser);
 
   // Writes "#<our pid>", a line end and line to the message file (through a temporary

@@ -24,6 +24,8 @@
 #include "core/model_params.h"
 #include "core/plot_panel.h"
 #include "io/editor_settings.h"
+#include "io/praat_link.h"
+#include "view/auto_extract_dlg.h"
 #include "view/dialog_base.h"
 #include "view/sound_player.h"
 
@@ -168,6 +170,8 @@ class CEditorDlg : public CDialogBase {
   void OnAutoPac();
   // Makes the Praat link ready (may ask where Praat is).
   void EnsurePraat();
+  // Has Praat write the recording's Pitch file (opening a recording without one).
+  void RequestPitch(const QString& wavPath);
 
   // Read access for tests and snapshots.
   const ModelParams& Params() const { return m_params; }
@@ -243,6 +247,12 @@ class CEditorDlg : public CDialogBase {
   int m_f0FromFile = 0;
   int m_playing = 0;
   std::int64_t m_playStart = 0;
+
+  // Outside tools (editor_dlg_tools.cpp): the link to Praat and the settings of "Auto
+  // Pac", kept from run to run. The settings dialog has no parent, so that its control
+  // IDs (1060, 1061 among them) stay out of the main window's tree of controls.
+  PraatLink m_praat;
+  CAutoExtractDlg m_autoDlg;
   int m_cursorX = 0;           // x pixel of the playback cursor last drawn
   bool m_cursorShown = false;  // the cursor line is on the screen
 

@@ -1,13 +1,200 @@
 // The Praat link (pitch, resynthesis, saving the resynthesised recording) and the
-// automatic extraction.
+// automatic extraction. The work is done by io (praat_link, auto_extract); these
+// handlers ask, report and refresh.
+#include <stdlib.h>
+
+#include <QFile>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "io/auto_extract.h"
+#include "io/companion_names.h"
+#include "io/pac_file.h"
+#include "io/pitch_tier.h"
+#include "io/process_launch.h"
+#include "io/safe_write.h"
+#include "io/speech_frame.h"
 #include "view/editor_dlg.h"
 #include "view/editor_ids.h"
 
 namespace editor {
 
-void CEditorDlg::OnSaveWav() {}
-void CEditorDlg::OnReSynthesis() {}
-void CEditorDlg::OnAutoPac() {}
-void CEditorDlg::EnsurePraat() {}
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSaveWavFilter = "WAV Files (*.wav)|*.wav|All File(*.*)|*.*||";
+// Ends in the full-width question mark U+FF1F.
+constexpr const char* kOverwriteQuestion = "The file existed already. Overwrite it\xEF\xBC\x9F";
+constexpr const char* kF0NotFound = "F0 file not found!";
+
+// The questions of EnsurePraat through the window's message boxes and file dialogs.
+class PromptsChooser : public PraatChooser {
+ public:
+  PromptsChooser(UiPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
+  bool AskYesNo(const std::string& question) override {
+    return m_prompts.MessageBox(m_parent, QString::fromStdString(question), MsgButtons::kYesNo,
+                                MsgIcon::kQuestion) == MsgResult::kYes;
+  }
+  fs::path ChooseProgram() override {
+    const auto path = m_prompts.OpenFileName(m_parent, QString(), "Programs (*)|*||");
+    return path ? fs::path(path->toStdString()) : fs::path();
+  }
+
+ private:
+  UiPrompts& m_prompts;
+  QWidget* m_parent;
+};
+
+// A folder in the temporary folder, removed with its files.
+class TempFolder {
+ public:
+  explicit TempFolder(const char* prefix) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / (std::string(prefix) + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+double RecordingLengthS(const std::string& wavPath) {
+  CSpeechFrame speech;
+  std::ostringstream report;
+  speech.SetReportStream(&report);
+  return speech.ReadWAV(wavPath) == 1 ? speech.LengthS() : 0.0;
+}
+
+// Makes the PitchTier of the model at tierPath and has Praat resynthesise the open
+// recording into outputPath. Returns the message for the user, empty on success.
+std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::path& outputPath) {
+  const std::string wav = dlg.m_wavPath.toStdString();
+  const CompanionPaths companions = CompanionsOf(wav);
+  // The Manipulation needs the recording's Pitch; it is missing when Praat did not run
+  // as the recording was opened.
+  if (!fs::exists(companions.pitch) && !dlg.m_praat.RequestPitch(wav)) {
+    return dlg.m_praat.FailureMessage();
+  }
+  std::ostringstream report;
+  const FileResult tier =
+      WritePitchTier(tierPath.string(), dlg.m_params, static_cast<int>(dlg.m_f0Table.RowCount()),
+                     0.0, RecordingLengthS(wav), report);
+  if (tier.status != 1) return tier.message;
+  const bool done = dlg.m_praat.RequestResynthesis({wav, companions.pitch, tierPath, outputPath});
+  std::error_code ec;
+  fs::remove(tierPath, ec);
+  return done ? std::string() : dlg.m_praat.FailureMessage();
+}
+
+// Reads m_pacPath into the model and shows it, as "Open PAC" does.
+void LoadPac(CEditorDlg& dlg) {
+  const PacReadResult read = ReadPacFile(dlg.m_pacPath.toStdString(), dlg.m_params);
+  const ModelParams& params = dlg.m_params;
+  dlg.m_alpha =
+      params.phrases.Count() > 0 ? params.phrases.ItemAt(1).alpha : params.phrases.defaultAlpha;
+  dlg.m_beta = params.tones.Count() > 0 ? params.tones.ItemAt(1).beta : params.tones.defaultBeta;
+  dlg.m_gamma = params.gamma;
+  dlg.UpdateData(false);
+  dlg.SetupAfterLoad();
+  const std::string leftOut =
+      LeftOutMessage(dlg.m_pacPath.toStdString(), read.phrasesLeftOut, read.tonesLeftOut);
+  if (!leftOut.empty()) {
+    dlg.Prompts().MessageBox(&dlg, QString::fromStdString(leftOut), MsgButtons::kOk,
+                             MsgIcon::kWarning);
+  }
+}
+
+}  // namespace
+
+void CEditorDlg::EnsurePraat() {
+  PromptsChooser chooser(Prompts(), this);
+  m_praat.EnsurePraat(chooser);
+}
+
+void CEditorDlg::RequestPitch(const QString& wavPath) {
+  m_praat.RequestPitch(wavPath.toStdString());
+}
+
+void CEditorDlg::OnReSynthesis() {
+  EnsurePraat();
+  if (m_wavPath.isEmpty()) return;
+  const fs::path dir = m_wavDir.toStdString();
+  const std::string title = m_wavTitle.toStdString();
+  const fs::path output = dir / ("Syn_" + title + ".Wav");
+  const std::string error = Resynthesise(*this, dir / (title + ".PitchTier"), output);
+  if (!error.empty()) {
+    // An older Syn_ file would sound as if the model had been resynthesised.
+    Prompts().MessageBox(this, QString::fromStdString(error), MsgButtons::kOk, MsgIcon::kWarning);
+    return;
+  }
+  StartPlayback(QString::fromStdString(output.string()));
+}
+
+void CEditorDlg::OnSaveWav() {
+  QString proposed;
+  if (!m_wavPath.isEmpty()) {
+    proposed = QString::fromStdString(RecordingBase(m_wavPath.toStdString())) + "_out.wav";
+  }
+  const auto chosen = Prompts().SaveFileName(this, proposed, kSaveWavFilter);
+  if (!chosen) return;
+  QString path = *chosen;
+  if (path.indexOf(".wav", 1) < 0) path += ".wav";
+  if (QFile::exists(path) &&
+      Prompts().MessageBox(this, QString::fromUtf8(kOverwriteQuestion), MsgButtons::kYesNoCancel,
+                           MsgIcon::kQuestion) != MsgResult::kYes) {
+    return;
+  }
+  EnsurePraat();
+  if (m_wavPath.isEmpty()) return;
+
+  // Praat reads the PitchTier under the recording's title and writes into the
+  // temporary folder; the chosen file is replaced only by a complete result.
+  TempFolder scratch("Syn");
+  if (scratch.path().empty()) return;
+  const fs::path result = scratch.path() / "resynthesis.wav";
+  std::string error =
+      Resynthesise(*this, scratch.path() / (m_wavTitle.toStdString() + ".PitchTier"), result);
+  if (error.empty()) {
+    std::ifstream in(result, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    error = WriteFileReplacing(path.toStdString(), content.str());
+  }
+  if (!error.empty()) {
+    Prompts().MessageBox(this, QString::fromStdString(error), MsgButtons::kOk, MsgIcon::kWarning);
+  }
+}
+
+void CEditorDlg::OnAutoPac() {
+  const std::string wav = m_wavPath.toStdString();
+  if (!fs::exists(F0PathFor(wav))) {
+    Prompts().MessageBox(this, kF0NotFound, MsgButtons::kOk);
+    return;
+  }
+  m_autoDlg.LoadSettings();
+  if (m_autoDlg.exec() != QDialog::Accepted) return;
+
+  const AutoExtractResult run = RunAutoExtraction(wav, m_autoDlg.m_settings, m_autoDlg.m_options);
+  if (!run.ok) {
+    // The model stays as it was; an old PAC file is not loaded as this run's result.
+    Prompts().MessageBox(this, QString::fromStdString(run.message), MsgButtons::kOk,
+                         MsgIcon::kWarning);
+    return;
+  }
+  m_pacPath = QString::fromStdString(run.pacPath.string());
+  LoadPac(*this);
+  m_tonePanel.SetVisibleX(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax());
+  m_phrasePanel.SetVisibleX(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax());
+  update();
+}
 
 }  // namespace editor

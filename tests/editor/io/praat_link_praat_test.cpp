@@ -316,6 +316,16 @@ TEST_F(PraatLinkTest, EnsurePraatStartsPraatOrAsks) {
   PraatLinkOptions options = session.LinkOptions();
   options.home = home;
   options.programDir = session.dir();  // no praat beside the "editor"
+  {
+    // No display: Praat could not show its window, so nothing is started or asked.
+    ScopedEnv noDisplay("DISPLAY", "");
+    ScopedEnv noWayland("WAYLAND_DISPLAY", "");
+    FakeChooser asked;
+    PraatLink link(options);
+    EXPECT_FALSE(link.EnsurePraat(asked));
+    EXPECT_TRUE(asked.questions.empty());
+    EXPECT_EQ(link.status(), praat_status::kNoDisplay);
+  }
   ScopedEnv display("DISPLAY", session.display());
 
   {

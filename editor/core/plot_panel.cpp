@@ -99,8 +99,7 @@ int CPlotPanel::XToPixel(double x) const {
 int CPlotPanel::YToPixel(double y) const {
   const double y0 = m_visible.ymin;
   const double y1 = m_visible.ymax;
-  return TruncPixel((y - y0) / (y1 - y0) * (m_plot.top - m_plot.bottom + 2) +
-                    (m_plot.bottom - 1));
+  return TruncPixel((y - y0) / (y1 - y0) * (m_plot.top - m_plot.bottom + 2) + (m_plot.bottom - 1));
 }
 
 double CPlotPanel::PixelToX(int px) const {
@@ -212,8 +211,8 @@ void CPlotPanel::DrawSeries(PlotCanvas& canvas, const PlotSeries& s,
   bool prevInside = false;
   for (std::size_t i = 0; i < s.count(); ++i) {
     const PixelPoint p{XToPixel(s.x[i]), YToPixel(s.y[i])};
-    const bool inside = bounds.left <= p.x && p.x <= bounds.right && bounds.top <= p.y &&
-                        p.y <= bounds.bottom;
+    const bool inside =
+        bounds.left <= p.x && p.x <= bounds.right && bounds.top <= p.y && p.y <= bounds.bottom;
     // A point on the pixel of the previous one adds nothing to the picture.
     if (i > 0 && p == prev) continue;
     const int x = p.x;

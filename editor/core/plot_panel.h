@@ -111,8 +111,8 @@ class CPlotPanel {
   void SetRange(double xmin, double xmax, double ymin, double ymax);
   // Copies count values of x and y into series index (0..9) with the given style and
   // pen colour. An index outside 0..9 is ignored.
-  void SetSeries(const double* x, const double* y, std::size_t count, char markerStyle,
-                 Rgb color, int index);
+  void SetSeries(const double* x, const double* y, std::size_t count, char markerStyle, Rgb color,
+                 int index);
   void SetSeries(const std::vector<double>& x, const std::vector<double>& y, char markerStyle,
                  Rgb color, int index);
   void ClearSeries(int index);

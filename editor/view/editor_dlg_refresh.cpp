@@ -121,8 +121,7 @@ void CEditorDlg::RefreshModel() {
   const bool toneDrag = m_dragHandle && m_handle >= 0 && m_handle <= 10 && m_selTone >= 1 &&
                         m_selTone <= m_params.tones.Count();
   const bool phraseDrag = m_dragHandle && m_handle >= 11 && m_handle <= 13;
-  const bool partial =
-      !m_modelDirty && cacheValid && (m_dragBaseline || toneDrag || phraseDrag);
+  const bool partial = !m_modelDirty && cacheValid && (m_dragBaseline || toneDrag || phraseDrag);
 
   std::vector<double> tone(n);
   std::vector<double> phrase(n);

@@ -6,29 +6,29 @@ namespace editor::ids {
 // Buttons
 inline constexpr int kExit = 1;
 inline constexpr int kOpenWav = 1000;
-inline constexpr int kZoomIn = 1001;        // "+"
-inline constexpr int kZoomOut = 1002;       // "-"
-inline constexpr int kTimeScroll = 1003;    // horizontal scroll bar of the time axis
-inline constexpr int kNextPhrase = 1004;    // ">"
-inline constexpr int kPrevPhrase = 1005;    // "<"
-inline constexpr int kNextTone = 1006;      // ">"
-inline constexpr int kPrevTone = 1007;      // "<"
+inline constexpr int kZoomIn = 1001;      // "+"
+inline constexpr int kZoomOut = 1002;     // "-"
+inline constexpr int kTimeScroll = 1003;  // horizontal scroll bar of the time axis
+inline constexpr int kNextPhrase = 1004;  // ">"
+inline constexpr int kPrevPhrase = 1005;  // "<"
+inline constexpr int kNextTone = 1006;    // ">"
+inline constexpr int kPrevTone = 1007;    // "<"
 inline constexpr int kSaveWav = 1008;
 inline constexpr int kOpenPac = 1010;
 inline constexpr int kSavePac = 1011;
-inline constexpr int kAddTone = 1028;       // hidden
-inline constexpr int kAddPhrase = 1029;     // hidden
+inline constexpr int kAddTone = 1028;    // hidden
+inline constexpr int kAddPhrase = 1029;  // hidden
 inline constexpr int kDeleteTone = 1030;
 inline constexpr int kDeletePhrase = 1031;
 inline constexpr int kReSynthesis = 1056;
 inline constexpr int kAutoPac = 1057;
-inline constexpr int kWholeRange = 1062;    // "="
+inline constexpr int kWholeRange = 1062;  // "="
 
 // Value edit boxes
 inline constexpr int kEditT1 = 1013;
 inline constexpr int kEditT2 = 1015;
-inline constexpr int kEditT3 = 1017;    // hidden
-inline constexpr int kEditT4 = 1019;    // hidden
+inline constexpr int kEditT3 = 1017;  // hidden
+inline constexpr int kEditT4 = 1019;  // hidden
 inline constexpr int kEditT0 = 1021;
 inline constexpr int kEditAt12 = 1025;
 inline constexpr int kEditAt34 = 1026;  // hidden

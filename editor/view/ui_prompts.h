@@ -83,9 +83,9 @@ class ScriptedPrompts : public UiPrompts {
   };
 
   std::deque<MsgResult> messageAnswers;
-  QStringList fileAnswers;  // open, save and folder questions; "" answers Cancel
-  std::vector<Message> messages;                   // every message box shown
-  QStringList fileRequests;                        // "open <initial>", "save ...", "folder ..."
+  QStringList fileAnswers;        // open, save and folder questions; "" answers Cancel
+  std::vector<Message> messages;  // every message box shown
+  QStringList fileRequests;       // "open <initial>", "save ...", "folder ..."
 
   MsgResult MessageBox(QWidget* parent, const QString& text, MsgButtons buttons,
                        MsgIcon icon) override;

@@ -36,7 +36,8 @@ class RecordingCanvas : public PlotCanvas {
   void MoveTo(int x, int y) override { ops.push_back("M " + Pt(x, y)); }
   void LineTo(int x, int y) override { ops.push_back("L " + Pt(x, y)); }
   void DrawText(const std::string& t, const PixelRect& box, TextAlign a) override {
-    ops.push_back("text '" + t + "' " + Box(box) + (a == TextAlign::kCenter ? " center" : " right"));
+    ops.push_back("text '" + t + "' " + Box(box) +
+                  (a == TextAlign::kCenter ? " center" : " right"));
   }
 
   // The calls after the pen of the given colour was selected, up to the next pen.
@@ -236,16 +237,15 @@ TEST(PlotPanel, LineSeriesIsClippedAtTheBorderAndResumesThere) {
   panel.SetSeries(std::vector<double>{-5, 15}, std::vector<double>{5, 5}, '-', Rgb{4, 5, 6}, 1);
   RecordingCanvas canvas;
   panel.Paint(canvas);
-  EXPECT_EQ(Join(canvas.AfterPen("1,2,3 1")),
-            Join({"M 56 20", "L 101 20", "M 61 20", "L 101 20"}));
+  EXPECT_EQ(Join(canvas.AfterPen("1,2,3 1")), Join({"M 56 20", "L 101 20", "M 61 20", "L 101 20"}));
   EXPECT_EQ(Join(canvas.AfterPen("4,5,6 1")), Join({"M 51 24", "L 101 24"}));
 }
 
 TEST(PlotPanel, MarkersOnlyInsideAndOncePerPixel) {
   CPlotPanel panel = SmallPanel();
   // 1.05 falls on the pixel of 1.0; 20 lies outside.
-  panel.SetSeries(std::vector<double>{1, 1.05, 20}, std::vector<double>{9, 9, 9}, '+',
-                  Rgb{9, 9, 9}, 2);
+  panel.SetSeries(std::vector<double>{1, 1.05, 20}, std::vector<double>{9, 9, 9}, '+', Rgb{9, 9, 9},
+                  2);
   panel.SetSeries(std::vector<double>{2}, std::vector<double>{9}, '*', Rgb{8, 8, 8}, 3);
   panel.SetSeries(std::vector<double>{3, 4}, std::vector<double>{9, 9}, 'o', Rgb{7, 7, 7}, 4);
   panel.SetSeries(std::vector<double>{5}, std::vector<double>{9}, 'x', Rgb{6, 6, 6}, 5);
@@ -254,9 +254,8 @@ TEST(PlotPanel, MarkersOnlyInsideAndOncePerPixel) {
   RecordingCanvas canvas;
   panel.Paint(canvas);
   EXPECT_EQ(Join(canvas.AfterPen("9,9,9 1")), Join({"M 56 18", "L 56 23", "M 54 20", "L 59 20"}));
-  EXPECT_EQ(Join(canvas.AfterPen("8,8,8 1")),
-            Join({"M 61 17", "L 61 24", "M 58 20", "L 65 20", "M 59 18", "L 64 23", "M 63 18",
-                  "L 58 23"}));
+  EXPECT_EQ(Join(canvas.AfterPen("8,8,8 1")), Join({"M 61 17", "L 61 24", "M 58 20", "L 65 20",
+                                                    "M 59 18", "L 64 23", "M 63 18", "L 58 23"}));
   EXPECT_EQ(Join(canvas.AfterPen("7,7,7 1")), Join({"ellipse 64 18 68 22", "ellipse 69 18 73 22"}));
   EXPECT_EQ(Join(canvas.AfterPen("6,6,6 1")), Join({"M 74 18", "L 79 23", "M 78 18", "L 73 23"}));
   EXPECT_EQ(Join(canvas.AfterPen("5,5,5 1")), Join({"ellipse 80 19 82 21"}));
@@ -278,8 +277,8 @@ TEST(PlotPanel, LabelsInsideTheVisibleRange) {
   EXPECT_EQ(Join(canvas.AfterPen("0,0,0 1")),
             Join({"rect 50 10 102 30",
                   // x labels: tick up from the bottom bound, text under it
-                  "M 51 29", "L 51 24", "text '0.0' 1 34 101 54 center",    //
-                  "M 76 29", "L 76 24", "text '5.0' 26 34 126 54 center",   //
+                  "M 51 29", "L 51 24", "text '0.0' 1 34 101 54 center",   //
+                  "M 76 29", "L 76 24", "text '5.0' 26 34 126 54 center",  //
                   "M 101 29", "L 101 24", "text '10.0' 51 34 151 54 center",
                   // y labels: tick right from the left bound, text left of it
                   "M 51 20", "L 56 20", "text 'mid' -54 10 46 30 right",

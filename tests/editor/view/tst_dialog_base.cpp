@@ -208,7 +208,8 @@ class TestDialogBase : public QObject {
     QCOMPARE(ask.MessageBox(nullptr, "Q1", MsgButtons::kYesNo), MsgResult::kYes);
     QCOMPARE(ask.MessageBox(nullptr, "Q2", MsgButtons::kYesNo), MsgResult::kNo);
     QCOMPARE(ask.MessageBox(nullptr, "Q3", MsgButtons::kOkCancel), MsgResult::kCancel);
-    QCOMPARE(prompts.OpenFileName(nullptr, "x.wav", "f|*.f||"), std::optional<QString>("/tmp/a.wav"));
+    QCOMPARE(prompts.OpenFileName(nullptr, "x.wav", "f|*.f||"),
+             std::optional<QString>("/tmp/a.wav"));
     QCOMPARE(prompts.SaveFileName(nullptr, "y.PAC", ""), std::nullopt);  // "" is Cancel
     QCOMPARE(prompts.OpenFileName(nullptr, "", ""), std::nullopt);       // queue empty
     QCOMPARE(prompts.fileRequests, (QStringList{"open x.wav", "save y.PAC", "open "}));

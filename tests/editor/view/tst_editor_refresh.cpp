@@ -121,15 +121,15 @@ class TestEditorRefresh : public QObject {
 
     // All shapes as one polyline; the selection in its own colour with corner stars.
     QCOMPARE(Pairs(dlg.TonePanel().Series(1)),
-             (std::vector<double>{0.4, 0, 0.4, 0.3, 0.7, 0.3, 0.7, 0,    // first part
-                                  0,   0, 0,   0,   0,   0,   0,   0,    // no second part
-                                  1.2, 0, 1.2, 0.2, 1.6, 0.2, 1.6, 0,    //
+             (std::vector<double>{0.4, 0, 0.4, 0.3, 0.7, 0.3, 0.7, 0,  // first part
+                                  0,   0, 0,   0,   0,   0,   0,   0,  // no second part
+                                  1.2, 0, 1.2, 0.2, 1.6, 0.2, 1.6, 0,  //
                                   2.0, 0, 2.0, 0.1, 2.2, 0.1, 2.2, 0}));
     QCOMPARE(dlg.TonePanel().Series(1).color, (Rgb{0, 170, 0}));
     QCOMPARE(Pairs(dlg.PhrasePanel().Series(1)),
              (std::vector<double>{0.1, 0, 0.1, 0.5, 0.1, 0, 1.5, 0, 1.5, 0.3, 1.5, 0}));
-    const std::vector<double> selectedTone{1.2, 0,   1.2, 0.2, 1.6, 0.2, 1.6, 0,
-                                           2.0, 0,   2.0, 0.1, 2.2, 0.1, 2.2, 0};
+    const std::vector<double> selectedTone{1.2, 0, 1.2, 0.2, 1.6, 0.2, 1.6, 0,
+                                           2.0, 0, 2.0, 0.1, 2.2, 0.1, 2.2, 0};
     QCOMPARE(Pairs(dlg.TonePanel().Series(2)), selectedTone);
     QCOMPARE(Pairs(dlg.TonePanel().Series(3)), selectedTone);
     QCOMPARE(dlg.TonePanel().Series(2).markerStyle, '-');

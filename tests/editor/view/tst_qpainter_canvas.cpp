@@ -123,8 +123,8 @@ class TestQPainterCanvas : public QObject {
     // '*': vertical -3..+3, horizontal -3..+3, diagonals -2..+2.
     const QList<QPoint> star = PixelsOf(image, qRgb(0, 200, 0), image.rect());
     const QPoint c(Px(60), Py(60));
-    for (const QPoint d : {QPoint(0, -3), QPoint(0, 3), QPoint(-3, 0), QPoint(3, 0),
-                           QPoint(-2, -2), QPoint(2, 2), QPoint(2, -2), QPoint(-2, 2)}) {
+    for (const QPoint d : {QPoint(0, -3), QPoint(0, 3), QPoint(-3, 0), QPoint(3, 0), QPoint(-2, -2),
+                           QPoint(2, 2), QPoint(2, -2), QPoint(-2, 2)}) {
       QVERIFY2(star.contains(c + d), qPrintable(QString("missing %1,%2").arg(d.x()).arg(d.y())));
     }
     QVERIFY(!star.contains(c + QPoint(0, 4)));
@@ -148,8 +148,8 @@ class TestQPainterCanvas : public QObject {
 
   void noAntialiasing() {
     CPlotPanel panel = Panel();
-    panel.SetSeries(std::vector<double>{0, 50, 90, 178}, std::vector<double>{0, 100, 13, 118},
-                    '-', Rgb{0, 0, 255}, 0);
+    panel.SetSeries(std::vector<double>{0, 50, 90, 178}, std::vector<double>{0, 100, 13, 118}, '-',
+                    Rgb{0, 0, 255}, 0);
     panel.xLabels.MakeTicks(0, 178, 50, 1);
     panel.yLabels.MakeTicks(0, 118, 40, 0);
     const QImage image = Render(panel);

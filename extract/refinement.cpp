@@ -58,6 +58,8 @@ void Decide(float e0, float e1, float saved, float& value, SearchState& s) {
 template <class Cmd, class Evaluate, class Before, class Limit, class After>
 SearchErrors RunTrials(std::span<Cmd> list, float Cmd::*param, SearchState Cmd::*state,
                        Evaluate evaluate, Before before_trial, Limit limit, After after_trial) {
+  // The argument of evaluate names the only command changed since its previous call:
+  // the one of the trial, or the one before it (restored or clamped); -1 for any.
   SearchErrors errors;
   errors.before = evaluate(-1);
   const int count = static_cast<int>(list.size());
@@ -65,7 +67,7 @@ SearchErrors RunTrials(std::span<Cmd> list, float Cmd::*param, SearchState Cmd::
     before_trial(i);
     Cmd& cmd = list[i];
     SearchState& s = cmd.*state;
-    const float e0 = evaluate(i);
+    const float e0 = evaluate(i - 1);
     const float saved = cmd.*param;
     const bool up = s.up != 0;
     cmd.*param = up ? saved + s.step : saved - s.step;
@@ -74,7 +76,7 @@ SearchErrors RunTrials(std::span<Cmd> list, float Cmd::*param, SearchState Cmd::
     Decide(e0, e1, saved, cmd.*param, s);
     after_trial(i);
   }
-  errors.after = evaluate(-1);
+  errors.after = evaluate(count - 1);
   return errors;
 }
 

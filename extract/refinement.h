@@ -21,6 +21,7 @@ namespace extract {
 void InitPhraseSearch(std::span<PhraseCommand> phrases);
 // Initial search state: T1, T2 step 2 frames upwards; Aa step 0.025, first trial downwards.
 void InitAccentSearch(std::span<AccentCommand> accents);
+
 // What a search compares. Mode 1 compares the full model ln_fb + phr_comp + acc_comp
 // with target; mode 0 the searched component alone. The error is WeightedError over
 // n_f0_start..n_f0_stop. phr_comp and acc_comp hold n_frames values each.
@@ -42,10 +43,11 @@ struct SearchErrors {
   float after = 0.0f;
 };
 
-// The error of one trial: the model with the list as it stands against the target.
-// Every call recomputes the whole component and the whole error. changed is the index
-// of the only command that may differ from the previous call of the same search (-1:
-// any), for evaluators that recompute only what changed.
+// The error a search decides on: the model with the list as it stands against the
+// target. This evaluator recomputes the whole component and the whole error on every
+// call (the reference computation). changed is the index of the only command that may
+// differ from the list of the previous call on the same evaluator (-1: any), for an
+// evaluator that recomputes only what changed.
 class TrialEvaluator {
  public:
   explicit TrialEvaluator(const SearchContext& ctx);

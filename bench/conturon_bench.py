@@ -47,9 +47,9 @@ def main():
     ap.add_argument("--seed", type=int, default=11)
     ap.add_argument("--program", action="append")
     args = ap.parse_args()
-    programs = args.program or [p for p in (os.path.join(ROOT, "build/extract/Conturon"),
-                                             os.path.join(ROOT, "build/extract/Conturon-earlier"))
-                                if os.path.exists(p)]
+    defaults = [os.path.join(ROOT, "build/extract", p) for p in ("Conturon", "Conturon-earlier")]
+    programs = [os.path.abspath(p) for p in args.program] if args.program else [
+        p for p in defaults if os.path.exists(p)]
     fir = os.path.join(ROOT, "extract/accent1Hz.fir")
     synth = os.path.join(ROOT, "scripts/synth_contour.py")
     print("%-18s %8s %8s %10s %8s %12s %10s" % ("program", "length_s", "frames", "run_s",

@@ -250,6 +250,11 @@ std::string PraatLink::SendPraat() {
 
 bool PraatLink::SendLine(const std::string& line) {
   m_lastLine = line;
+  // Without Praat its folder may be missing too; that is not the user's problem.
+  if (!IsPraatRunning()) {
+    m_status = praat_status::kNotRunning;
+    return false;
+  }
   m_status = WriteMessageFile(line);
   // Signalling Praat after a failed write would run the previous script again.
   if (m_status.empty()) m_status = SendPraat();

@@ -72,8 +72,8 @@ class PraatLink {
   // that Praat stays alive. Returns the status text.
   std::string SendPraat();
 
-  // Sends one line (WriteMessageFile, then SendPraat unless that failed) and keeps
-  // the outcome as status(). True on success.
+  // Sends one line (WriteMessageFile, then SendPraat unless that failed; nothing when
+  // Praat is not running) and keeps the outcome as status(). True on success.
   bool SendLine(const std::string& line);
 
   // Sends "select all" and "Remove", and clears the objects flag.

@@ -244,12 +244,15 @@ TEST_F(PraatLinkTest, AMessageFileThatCannotBeWrittenIsReportedAndNothingIsSent)
                                "\" (no privilege to write to directory, or disk full).\n");
   EXPECT_FALSE(fs::exists(session.dir() / "take one.Pitch"));
 
-  // No Praat folder at all: the editor does not create it.
+  // No Praat folder at all (so no Praat either): nothing is written, and the folder is
+  // not created.
   PraatLinkOptions options = session.LinkOptions();
   options.home = session.dir();
   PraatLink elsewhere(options);
   EXPECT_FALSE(elsewhere.SendLine("select all"));
-  EXPECT_EQ(elsewhere.status().rfind("*Cannot create message file", 0), 0u);
+  EXPECT_EQ(elsewhere.status(), praat_status::kNotRunning);
+  EXPECT_FALSE(fs::exists(session.dir() / praat_files::kPrefsDir));
+  EXPECT_EQ(elsewhere.WriteMessageFile("select all").rfind("*Cannot create message file", 0), 0u);
   EXPECT_FALSE(fs::exists(session.dir() / praat_files::kPrefsDir));
 }
 

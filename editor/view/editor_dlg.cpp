@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -415,7 +416,7 @@ QRect CEditorDlg::ToQRect(const PixelRect& r) {
 
 void CEditorDlg::InvalidatePanel(const CPlotPanel& panel) { update(ToQRect(panel.OuterRect())); }
 
-void CEditorDlg::paintEvent(QPaintEvent*) {
+void CEditorDlg::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (isMinimized()) {
     const QIcon icon = windowIcon();
@@ -426,11 +427,13 @@ void CEditorDlg::paintEvent(QPaintEvent*) {
                size);
     return;
   }
-  QPainterCanvas canvas(painter);
-  m_wavePanel.Paint(canvas);
-  m_f0Panel.Paint(canvas);
-  m_tonePanel.Paint(canvas);
-  m_phrasePanel.Paint(canvas);
+  {
+    QPainterCanvas canvas(painter);  // draws its last lines as it goes
+    // Panels outside the region to repaint are left as they are on the screen.
+    for (CPlotPanel* panel : {&m_wavePanel, &m_f0Panel, &m_tonePanel, &m_phrasePanel}) {
+      if (event->region().intersects(ToQRect(panel->OuterRect()))) panel->Paint(canvas);
+    }
+  }
   DrawPlaybackCursor(painter);
 }
 

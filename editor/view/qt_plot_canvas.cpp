@@ -38,6 +38,17 @@ QPainterCanvas::QPainterCanvas(QPainter& painter) : m_painter(painter) {
   m_painter.setBackgroundMode(Qt::TransparentMode);
 }
 
+QPainterCanvas::~QPainterCanvas() { FlushPoints(); }
+
+void QPainterCanvas::FlushPoints() {
+  if (m_points.empty()) return;
+  QPen pen(m_pointsColor);
+  pen.setWidth(0);
+  m_painter.setPen(pen);
+  m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
+  m_points.clear();
+}
+
 void QPainterCanvas::SetPen(Rgb color, int widthPx) {
   m_penColor = ToQColor(color);
   m_penWidth = widthPx < 1 ? 1 : widthPx;
@@ -45,9 +56,19 @@ void QPainterCanvas::SetPen(Rgb color, int widthPx) {
 
 void QPainterCanvas::SetBrush(Rgb color) { m_brushColor = ToQColor(color); }
 
-void QPainterCanvas::SetFont(const FontSpec& font) { m_painter.setFont(MakeQtFont(font)); }
+void QPainterCanvas::SetFont(const FontSpec& font) {
+  // Finding the pixel size measures the font; keep the last one.
+  static FontSpec lastSpec;
+  static QFont lastFont;
+  if (!(font == lastSpec) || lastSpec.family.empty()) {
+    lastFont = MakeQtFont(font);
+    lastSpec = font;
+  }
+  m_painter.setFont(lastFont);
+}
 
 void QPainterCanvas::Rectangle(const PixelRect& r) {
+  FlushPoints();
   if (r.right <= r.left || r.bottom <= r.top) return;
   m_painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), m_brushColor);
   // The outline lies inside the box, m_penWidth pixels thick.
@@ -59,6 +80,7 @@ void QPainterCanvas::Rectangle(const PixelRect& r) {
 }
 
 void QPainterCanvas::Ellipse(const PixelRect& r) {
+  FlushPoints();
   if (r.right <= r.left || r.bottom <= r.top) return;
   QPen pen(m_penColor);
   pen.setWidth(0);
@@ -74,15 +96,21 @@ void QPainterCanvas::MoveTo(int x, int y) { m_pos = QPoint(x, y); }
 void QPainterCanvas::LineTo(int x, int y) {
   const QPoint to(x, y);
   if (to == m_pos) return;
-  QPen pen(m_penColor);
-  pen.setWidth(m_penWidth == 1 ? 0 : m_penWidth);
-  m_painter.setPen(pen);
   const int dx = std::abs(to.x() - m_pos.x());
   const int dy = -std::abs(to.y() - m_pos.y());
   if (m_penWidth > 1 || dx - dy > kMaxStepLinePx) {
+    FlushPoints();
+    QPen pen(m_penColor);
+    pen.setWidth(m_penWidth == 1 ? 0 : m_penWidth);
+    m_painter.setPen(pen);
     m_painter.drawLine(m_pos, to);
     m_pos = to;
     return;
+  }
+  // Lines of one colour are collected and drawn as one set of points.
+  if (m_penColor != m_pointsColor) {
+    FlushPoints();
+    m_pointsColor = m_penColor;
   }
   // Bresenham's steps from the current position toward the end point, which stays
   // unset (Qt's own lines leave out the pixel at the larger coordinate instead).
@@ -90,7 +118,6 @@ void QPainterCanvas::LineTo(int x, int y) {
   const int sy = m_pos.y() < to.y() ? 1 : -1;
   int err = dx + dy;
   QPoint p = m_pos;
-  m_points.clear();
   while (p != to) {
     m_points.push_back(p);
     const int e2 = 2 * err;
@@ -103,11 +130,11 @@ void QPainterCanvas::LineTo(int x, int y) {
       p.ry() += sy;
     }
   }
-  m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
   m_pos = to;
 }
 
 void QPainterCanvas::DrawText(const std::string& text, const PixelRect& box, TextAlign align) {
+  FlushPoints();
   if (box.right <= box.left || box.bottom <= box.top) return;
   const int flags = Qt::AlignTop | Qt::TextSingleLine |
                     (align == TextAlign::kCenter ? Qt::AlignHCenter : Qt::AlignRight);

@@ -20,6 +20,8 @@ QFont MakeQtFont(const FontSpec& spec);
 class QPainterCanvas : public PlotCanvas {
  public:
   explicit QPainterCanvas(QPainter& painter);
+  // Draws what is still collected.
+  ~QPainterCanvas() override;
 
   void SetPen(Rgb color, int widthPx) override;
   void SetBrush(Rgb color) override;
@@ -36,7 +38,10 @@ class QPainterCanvas : public PlotCanvas {
   int m_penWidth = 1;
   QColor m_brushColor{Qt::white};
   QPoint m_pos;
-  std::vector<QPoint> m_points;  // pixels of the line being drawn
+  void FlushPoints();
+
+  std::vector<QPoint> m_points;  // pixels of lines not drawn yet, all of m_pointsColor
+  QColor m_pointsColor{Qt::black};
 };
 
 }  // namespace editor

@@ -1,5 +1,6 @@
 // The main window: its controls by ID with captions and states, the layout for a given
 // client size, the start-up switches and the snapshot of the empty window.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -10,9 +11,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "view/about_dlg.h"
 #include "view/editor_app.h"
 #include "view/editor_dlg.h"
 #include "view/editor_ids.h"
@@ -292,6 +296,30 @@ class TestEditorDlg : public QObject {
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
   }
 
+  void aboutBoxOnF1AndTheSystemCommand() {
+    StartedDialog started;
+    CEditorDlg& dlg = started.dlg;
+    dlg.setWindowState(Qt::WindowNoState);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY(!dlg.windowIcon().isNull());
+    QStringList opened;
+    auto closeAbout = [&opened] {
+      if (auto* about = qobject_cast<editor::CAboutDlg*>(QApplication::activeModalWidget())) {
+        opened << about->windowTitle();
+        about->accept();
+      }
+    };
+    QTimer::singleShot(0, closeAbout);
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    QTimer::singleShot(0, closeAbout);
+    dlg.OnSysCommand(ids::kAboutCommand | 0x3);  // the low four bits do not count
+    dlg.OnSysCommand(0xF000);                    // the size command: nothing
+    QCOMPARE(opened, (QStringList{"About Pitchwright", "About Pitchwright"}));
+    QVERIFY(dlg.isVisible());
+  }
+
   void registrationSwitches_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("ends");
@@ -327,6 +355,25 @@ class TestEditorDlg : public QObject {
     p.start(PitchwrightPath(), {"-RegServer"});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 0);
+  }
+
+  void startsUnderXvfb() {
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty()) QSKIP("xvfb-run is not installed");
+    QTemporaryDir folder;
+    const QString png = folder.filePath("xvfb.png");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.path());
+    p.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", PitchwrightPath(), "--snapshot", png});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    // Without a window manager nothing maximises the window: it keeps its design size.
+    const QImage image(png);
+    QCOMPARE(image.size(), QSize(CEditorDlg::kTemplateWidth, CEditorDlg::kTemplateHeight));
+    QCOMPARE(image.pixel(10, 70), qRgb(85, 85, 255));
   }
 
   void snapshotOfTheEmptyWindow() {

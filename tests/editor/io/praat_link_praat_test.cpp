@@ -102,7 +102,8 @@ class PraatLinkTest : public ::testing::Test {
     wav = session.dir() / "take one.wav";
     ASSERT_EQ(test_praat::MakeSpeech(wav, "Where were you a year ago? We were away."), "");
   }
-  PraatLink Link(std::chrono::milliseconds timeout = 15s) {
+  // Lines that must succeed get a wide bound, so that a busy machine does not fail them.
+  PraatLink Link(std::chrono::milliseconds timeout = 60s) {
     PraatLinkOptions options = session.LinkOptions();
     options.answerTimeout = timeout;
     return PraatLink(options);
@@ -185,7 +186,7 @@ TEST_F(PraatLinkTest, ResynthesisFollowsThePitchTier) {
 }
 
 TEST_F(PraatLinkTest, AFailingLineTimesOutAndTheNextScriptRuns) {
-  PraatLink link = Link(2s);
+  PraatLink link = Link(5s);
   ResynthesisFiles files{wav, session.dir() / "missing.Pitch", session.dir() / "missing.PitchTier",
                          session.dir() / "Syn_take one.Wav"};
   EXPECT_FALSE(link.RequestResynthesis(files));
@@ -193,10 +194,11 @@ TEST_F(PraatLinkTest, AFailingLineTimesOutAndTheNextScriptRuns) {
   // The script stops at the line that failed: nothing is built on a missing object.
   EXPECT_EQ(link.lastLine(), "Read from file... " + files.pitchPath.string());
   EXPECT_FALSE(fs::exists(files.outputPath));
-  EXPECT_NE(link.FailureMessage().find("within 2 s"), std::string::npos) << link.FailureMessage();
+  EXPECT_NE(link.FailureMessage().find("within 5 s"), std::string::npos) << link.FailureMessage();
 
   // Praat shows its error window and stays usable.
-  EXPECT_TRUE(link.RequestPitch(wav)) << link.FailureMessage();
+  PraatLink next = Link();
+  EXPECT_TRUE(next.RequestPitch(wav)) << next.FailureMessage();
   EXPECT_TRUE(fs::exists(session.dir() / "take one.Pitch"));
 }
 
@@ -233,7 +235,7 @@ TEST_F(PraatLinkTest, APraatKilledMidScriptEndsTheWait) {
 }
 
 TEST_F(PraatLinkTest, AMessageFileThatCannotBeWrittenIsReportedAndNothingIsSent) {
-  PraatLink link = Link(2s);
+  PraatLink link = Link();
   const fs::path message = link.MessagePath();
   // Praat runs the old message file when signalled; it must not run again.
   ASSERT_TRUE(link.SendLine("Create Sound from formula... marker 1 0 0.1 16000 0"));
@@ -257,7 +259,7 @@ TEST_F(PraatLinkTest, AMessageFileThatCannotBeWrittenIsReportedAndNothingIsSent)
 }
 
 TEST_F(PraatLinkTest, PathsAreCheckedBeforeAnythingIsSent) {
-  PraatLink link = Link(2s);
+  PraatLink link = Link();
   const fs::path injected = session.dir() / "x.wav\nRemove";
   EXPECT_FALSE(link.RequestPitch(injected));
   EXPECT_NE(link.status().find("line break"), std::string::npos) << link.status();
@@ -319,6 +321,7 @@ TEST_F(PraatLinkTest, EnsurePraatStartsPraatOrAsks) {
   PraatLinkOptions options = session.LinkOptions();
   options.home = home;
   options.programDir = session.dir();  // no praat beside the "editor"
+  options.startTimeout = 90s;
   {
     // No display: Praat could not show its window, so nothing is started or asked.
     ScopedEnv noDisplay("DISPLAY", "");

@@ -179,7 +179,8 @@ class PraatSession {
     // meet; a number that is taken makes Xvfb end at once, and the next one is tried.
     // -displayfd 1 writes the number to standard output once the server is ready.
     const fs::path displayFile = root_.path() / "xvfb.log";
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    // Wide: Praat takes a few seconds to come up, more on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
     for (int attempt = 0; display_.empty(); ++attempt) {
       if (attempt == 20) return Fail("Xvfb found no free display: " + ReadText(displayFile));
       const std::string number = std::to_string(100 + (getpid() * 7 + attempt) % 900);

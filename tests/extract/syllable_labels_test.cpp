@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,6 +123,39 @@ TEST(ReadSyllableLabels, OddFilesGiveWhatCanBeRead) {
     std::vector<SyllableLabel> labels;
     EXPECT_EQ(ReadSyllableLabels(p.string(), labels, cap.io()), c.count);
     EXPECT_EQ(labels.size(), static_cast<std::size_t>(c.count));
+    fs::remove(p);
+  }
+}
+
+// Files of random bytes, lines of random length and label-like lines with random
+// fields: the reader takes what it can and never writes past a record.
+TEST(ReadSyllableLabels, RandomFilesAreReadSafely) {
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const char* pieces[] = {"sil", "#", "<P>", "26", "1e38", "-0.5", "nan", " ", "\t", "\n",
+                          "\r\n", "0.25", "ka1", "inf", "\0"};
+  for (int file = 0; file < 200; ++file) {
+    std::string content;
+    const int parts = static_cast<int>(next() % 400);
+    for (int i = 0; i < parts; ++i) {
+      switch (next() % 4) {
+        case 0: content += std::string(next() % 600, static_cast<char>('a' + next() % 26)); break;
+        case 1: content.push_back(static_cast<char>(next() % 256)); break;
+        default: {
+          const char* piece = pieces[next() % (sizeof pieces / sizeof pieces[0])];
+          content += piece[0] == '\0' ? std::string(1, '\0') : std::string(piece);
+        }
+      }
+    }
+    const fs::path p = WriteTemp("random.lab", content);
+    Captured cap;
+    std::vector<SyllableLabel> labels;
+    const int n = ReadSyllableLabels(p.string(), labels, cap.io());
+    ASSERT_EQ(n, static_cast<int>(labels.size()));
+    for (const SyllableLabel& l : labels) ASSERT_LT(std::strlen(l.text), sizeof l.text);
     fs::remove(p);
   }
 }

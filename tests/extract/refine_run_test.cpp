@@ -127,6 +127,14 @@ TEST(RefinementRun, EntryThreeEndsWithASmallError) {
   EXPECT_THAT(r.out, HasSubstr("Fitting to extracted contour !\n"));
   EXPECT_THAT(r.out, Not(HasSubstr("Fitting to spline contour")));
   EXPECT_THAT(r.out, HasSubstr(" (weighted log f0)\n"));
+  // One "nach" line per search and pass; the log's pass lines and the final error line
+  // share their start.
+  const std::string log = f.Log();
+  const int passes = CountOf(r.out, " (weighted log f0)\n");
+  for (const char* nach : {"nach Aa:     delta ", "nach fmin:  delta ", "nach T1:     delta ",
+                           "nach T2:     delta ", "nach Ap:     delta ", "nach T0:     delta "})
+    EXPECT_EQ(CountOf(log, nach), passes) << nach;
+  EXPECT_EQ(CountOf(log, "*******total_delta "), passes + 1);
   const double e = FinalError(r.out);
   EXPECT_GE(e, 0.0);
   EXPECT_LT(e, 0.01) << r.out;

@@ -110,6 +110,8 @@ int CEditorApp::Run(int argc, char** argv) {
   if (!options.snapshotPath.isEmpty()) {
     BatchPrompts batch;
     dialog.SetPrompts(&batch);
+    // Praat is started when the recording needs it, not for the window alone.
+    dialog.SetPraatAtStart(false);
     dialog.OnInitDialog();
     if (options.size.isValid()) {
       dialog.setWindowState(Qt::WindowNoState);

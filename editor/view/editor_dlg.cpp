@@ -302,8 +302,8 @@ void CEditorDlg::OnInitDialog() {
   m_modelDirty = 0;
   // 13. Opens maximised.
   setWindowState(windowState() | Qt::WindowMaximized);
-  // 14.
-  EnsurePraat();
+  // 14. (A snapshot of the empty window needs no Praat.)
+  if (m_praatAtStart) EnsurePraat();
   // 15. Focus to the first control.
   Button(ids::kOpenWav)->setFocus();
 }

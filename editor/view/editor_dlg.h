@@ -82,6 +82,8 @@ class CEditorDlg : public CDialogBase {
   // a test calls it itself).
   void OnInitDialog();
   bool Initialised() const { return m_initialised; }
+  // Whether the initialisation makes the Praat link ready (on by default).
+  void SetPraatAtStart(bool on) { m_praatAtStart = on; }
 
   // Places the panels and the visible controls for the current client size.
   void LayoutControls();
@@ -271,6 +273,7 @@ class CEditorDlg : public CDialogBase {
   SoundPlayer* m_sound = &m_qtSound;
 
   bool m_initialised = false;
+  bool m_praatAtStart = true;
   static bool s_firstSize;  // no size message seen yet in this process
 };
 

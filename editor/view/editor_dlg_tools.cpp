@@ -88,7 +88,11 @@ std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::pa
   const FileResult tier =
       WritePitchTier(tierPath.string(), dlg.m_params, static_cast<int>(dlg.m_f0Table.RowCount()),
                      0.0, RecordingLengthS(wav), report);
-  if (tier.status != 1) return tier.message;
+  if (tier.status != 1) {
+    return tier.message.empty() ? "The recording has no F0 frames, so there is no model contour to "
+                                  "resynthesise it with."
+                                : tier.message;
+  }
   const bool done = dlg.m_praat.RequestResynthesis({wav, companions.pitch, tierPath, outputPath});
   std::error_code ec;
   fs::remove(tierPath, ec);

@@ -95,6 +95,18 @@ class TestPraatEditorTools : public QObject {
     QVERIFY(!fs::exists(output));
   }
 
+  void withoutF0FramesNothingIsResynthesised() {
+    auto f = OpenRecording(m_session->home());
+    f->d().m_f0Table.SetRows(0);
+    const fs::path output = m_wav.parent_path() / "Syn_take.Wav";
+    fs::remove(output);
+    f->d().OnReSynthesis();
+    QCOMPARE(f->Messages().size(), 1);
+    QVERIFY2(f->Messages()[0].contains("no F0 frames"), qPrintable(f->Messages()[0]));
+    QVERIFY(f->sound.calls.isEmpty());
+    QVERIFY(!fs::exists(output));
+  }
+
   void saveWavWritesTheChosenFileAndAsksBeforeReplacing() {
     auto f = OpenRecording(m_session->home());
     const fs::path chosen = m_session->dir() / "stimulus";

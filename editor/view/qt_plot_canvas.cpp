@@ -41,12 +41,12 @@ QPainterCanvas::QPainterCanvas(QPainter& painter) : m_painter(painter) {
 QPainterCanvas::~QPainterCanvas() { FlushPoints(); }
 
 void QPainterCanvas::FlushPoints() {
-  if (m_points.empty()) return;
-  QPen pen(m_pointsColor);
-  pen.setWidth(0);
-  m_painter.setPen(pen);
-  m_painter.drawPoints(m_points.data(), static_cast<int>(m_points.size()));
-  m_points.clear();
+  if (m_runs.empty()) return;
+  m_painter.setPen(Qt::NoPen);
+  m_painter.setBrush(m_pointsColor);
+  m_painter.drawRects(m_runs.data(), static_cast<int>(m_runs.size()));
+  m_painter.setBrush(Qt::NoBrush);
+  m_runs.clear();
 }
 
 void QPainterCanvas::SetPen(Rgb color, int widthPx) {
@@ -113,23 +113,40 @@ void QPainterCanvas::LineTo(int x, int y) {
     m_pointsColor = m_penColor;
   }
   // Bresenham's steps from the current position toward the end point, which stays
-  // unset (Qt's own lines leave out the pixel at the larger coordinate instead).
+  // unset (Qt's own lines leave out the pixel at the larger coordinate instead). The
+  // pixels go out as runs along the line's major axis, one rectangle per run.
   const int sx = m_pos.x() < to.x() ? 1 : -1;
   const int sy = m_pos.y() < to.y() ? 1 : -1;
+  const bool steep = -dy > dx;
   int err = dx + dy;
   QPoint p = m_pos;
+  QPoint runStart = p;
+  QPoint runEnd = p;
+  auto addRun = [this](QPoint a, QPoint b) {
+    m_runs.push_back(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                           QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))));
+  };
   while (p != to) {
-    m_points.push_back(p);
     const int e2 = 2 * err;
+    bool movedMinor = false;
     if (e2 >= dy) {
       err += dy;
       p.rx() += sx;
+      movedMinor = steep;
     }
     if (e2 <= dx) {
       err += dx;
       p.ry() += sy;
+      movedMinor = movedMinor || !steep;
     }
+    if (p == to) break;
+    if (movedMinor) {
+      addRun(runStart, runEnd);
+      runStart = p;
+    }
+    runEnd = p;
   }
+  addRun(runStart, runEnd);
   m_pos = to;
 }
 

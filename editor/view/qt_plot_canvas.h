@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPoint>
+#include <QRect>
 #include <vector>
 
 #include "core/plot_canvas.h"
@@ -40,7 +41,7 @@ class QPainterCanvas : public PlotCanvas {
   QPoint m_pos;
   void FlushPoints();
 
-  std::vector<QPoint> m_points;  // pixels of lines not drawn yet, all of m_pointsColor
+  std::vector<QRect> m_runs;  // pixel runs of lines not drawn yet, all of m_pointsColor
   QColor m_pointsColor{Qt::black};
 };
 

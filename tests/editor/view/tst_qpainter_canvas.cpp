@@ -101,6 +101,48 @@ class TestQPainterCanvas : public QObject {
     QVERIFY(!diagonal.contains(QPoint(Px(110), Py(30))));
   }
 
+  void linesInEveryDirectionStopBeforeTheirEnd() {
+    // Reference: one pixel per step of Bresenham's line, the end point left out.
+    auto reference = [](QPoint a, QPoint b) {
+      QSet<QPoint> out;
+      const int dx = std::abs(b.x() - a.x());
+      const int dy = -std::abs(b.y() - a.y());
+      const int sx = a.x() < b.x() ? 1 : -1;
+      const int sy = a.y() < b.y() ? 1 : -1;
+      int err = dx + dy;
+      while (a != b) {
+        out.insert(a);
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, a.rx() += sx;
+        if (e2 <= dx) err += dx, a.ry() += sy;
+      }
+      return out;
+    };
+    quint32 seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<int>((seed >> 8) % static_cast<quint32>(n));
+    };
+    for (int i = 0; i < 300; ++i) {
+      const QPoint a(next(40), next(40));
+      const QPoint b = i < 8 ? a + QPoint(i % 3 - 1, i / 3 - 1) : QPoint(next(40), next(40));
+      QImage image(40, 40, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        QPainter painter(&image);
+        QPainterCanvas canvas(painter);
+        canvas.SetPen(Rgb{0, 0, 0}, 1);
+        canvas.MoveTo(a.x(), a.y());
+        canvas.LineTo(b.x(), b.y());
+      }
+      const QList<QPoint> drawn = PixelsOf(image, kBlack, image.rect());
+      const QSet<QPoint> got(drawn.begin(), drawn.end());
+      QVERIFY2(got == reference(a, b), qPrintable(QString("(%1,%2)-(%3,%4): %5 pixels, want %6")
+                                                      .arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y())
+                                                      .arg(got.size()).arg(reference(a, b).size())));
+    }
+  }
+
   void markerShapes() {
     CPlotPanel panel = Panel();
     panel.SetSeries(std::vector<double>{20}, std::vector<double>{60}, '+', Rgb{255, 0, 0}, 0);

@@ -191,27 +191,36 @@ void CEditorDlg::ConnectControls() {
     void (CEditorDlg::*handler)();
   };
   const Click clicks[] = {
-      {ids::kOpenWav, &CEditorDlg::OnOpenWav},       {ids::kSaveWav, &CEditorDlg::OnSaveWav},
-      {ids::kOpenPac, &CEditorDlg::OnOpenPac},       {ids::kSavePac, &CEditorDlg::OnSavePac},
-      {ids::kReSynthesis, &CEditorDlg::OnReSynthesis}, {ids::kAutoPac, &CEditorDlg::OnAutoPac},
-      {ids::kZoomIn, &CEditorDlg::OnZoomIn},         {ids::kZoomOut, &CEditorDlg::OnZoomOut},
-      {ids::kWholeRange, &CEditorDlg::OnWholeRange}, {ids::kNextPhrase, &CEditorDlg::OnNextPhrase},
-      {ids::kPrevPhrase, &CEditorDlg::OnPrevPhrase}, {ids::kNextTone, &CEditorDlg::OnNextTone},
-      {ids::kPrevTone, &CEditorDlg::OnPrevTone},     {ids::kAddTone, &CEditorDlg::OnAddTone},
-      {ids::kAddPhrase, &CEditorDlg::OnAddPhrase},   {ids::kDeleteTone, &CEditorDlg::OnDeleteTone},
-      {ids::kDeletePhrase, &CEditorDlg::OnDeletePhrase}, {ids::kExit, &CEditorDlg::OnOK},
+      {ids::kOpenWav, &CEditorDlg::OnOpenWav},
+      {ids::kSaveWav, &CEditorDlg::OnSaveWav},
+      {ids::kOpenPac, &CEditorDlg::OnOpenPac},
+      {ids::kSavePac, &CEditorDlg::OnSavePac},
+      {ids::kReSynthesis, &CEditorDlg::OnReSynthesis},
+      {ids::kAutoPac, &CEditorDlg::OnAutoPac},
+      {ids::kZoomIn, &CEditorDlg::OnZoomIn},
+      {ids::kZoomOut, &CEditorDlg::OnZoomOut},
+      {ids::kWholeRange, &CEditorDlg::OnWholeRange},
+      {ids::kNextPhrase, &CEditorDlg::OnNextPhrase},
+      {ids::kPrevPhrase, &CEditorDlg::OnPrevPhrase},
+      {ids::kNextTone, &CEditorDlg::OnNextTone},
+      {ids::kPrevTone, &CEditorDlg::OnPrevTone},
+      {ids::kAddTone, &CEditorDlg::OnAddTone},
+      {ids::kAddPhrase, &CEditorDlg::OnAddPhrase},
+      {ids::kDeleteTone, &CEditorDlg::OnDeleteTone},
+      {ids::kDeletePhrase, &CEditorDlg::OnDeletePhrase},
+      {ids::kExit, &CEditorDlg::OnOK},
   };
   for (const Click& c : clicks) {
     connect(Button(c.id), &QPushButton::clicked, this, c.handler);
   }
 
   const Click changes[] = {
-      {ids::kEditT1, &CEditorDlg::OnChangeT1},       {ids::kEditT0, &CEditorDlg::OnChangeT0},
-      {ids::kEditT2, &CEditorDlg::OnChangeT2},       {ids::kEditT3, &CEditorDlg::OnChangeT3},
-      {ids::kEditT4, &CEditorDlg::OnChangeT4},       {ids::kEditAp, &CEditorDlg::OnChangeAp},
-      {ids::kEditAt12, &CEditorDlg::OnChangeAt12},   {ids::kEditAt34, &CEditorDlg::OnChangeAt34},
-      {ids::kEditFb, &CEditorDlg::OnChangeFb},       {ids::kEditAlpha, &CEditorDlg::OnChangeAlpha},
-      {ids::kEditBeta, &CEditorDlg::OnChangeBeta},   {ids::kEditGamma, &CEditorDlg::OnChangeGamma},
+      {ids::kEditT1, &CEditorDlg::OnChangeT1},     {ids::kEditT0, &CEditorDlg::OnChangeT0},
+      {ids::kEditT2, &CEditorDlg::OnChangeT2},     {ids::kEditT3, &CEditorDlg::OnChangeT3},
+      {ids::kEditT4, &CEditorDlg::OnChangeT4},     {ids::kEditAp, &CEditorDlg::OnChangeAp},
+      {ids::kEditAt12, &CEditorDlg::OnChangeAt12}, {ids::kEditAt34, &CEditorDlg::OnChangeAt34},
+      {ids::kEditFb, &CEditorDlg::OnChangeFb},     {ids::kEditAlpha, &CEditorDlg::OnChangeAlpha},
+      {ids::kEditBeta, &CEditorDlg::OnChangeBeta}, {ids::kEditGamma, &CEditorDlg::OnChangeGamma},
       {ids::kEditT0e, &CEditorDlg::OnChangeT0e},
   };
   for (const Click& c : changes) {
@@ -335,6 +344,7 @@ void CEditorDlg::LayoutControls() {
   struct Place {
     int id, left, top, width, height;
   };
+  // clang-format off
   const Place places[] = {
       {ids::kOpenWav, W - 86, 20, 70, 30},
       {ids::kSaveWav, W - 86, 60, 70, 30},
@@ -380,6 +390,7 @@ void CEditorDlg::LayoutControls() {
       {ids::kEditGamma, 900, H - 37, 60, 20},
       {ids::kExit, W - 40, H - 40, 30, 30},
   };
+  // clang-format on
   for (const Place& p : places) {
     Control(p.id)->setGeometry(p.left, p.top, p.width, p.height);
   }

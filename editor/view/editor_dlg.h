@@ -68,8 +68,18 @@ class CEditorDlg : public CDialogBase {
   static constexpr const char* kAboutText = "&About Pitchwright...";
 
   // Value ranges of the hidden sliders, in this order.
-  enum SliderRangeIndex { kRangeFb, kRangeAt34, kRangeAt12, kRangeAp, kRangeT4, kRangeT3,
-                          kRangeT2, kRangeT1, kRangeT0, kRangeCount };
+  enum SliderRangeIndex {
+    kRangeFb,
+    kRangeAt34,
+    kRangeAt12,
+    kRangeAp,
+    kRangeT4,
+    kRangeT3,
+    kRangeT2,
+    kRangeT1,
+    kRangeT0,
+    kRangeCount
+  };
   struct SliderRange {
     double upper = 0.0;
     double lower = 0.0;

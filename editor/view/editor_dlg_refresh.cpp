@@ -192,8 +192,7 @@ void CEditorDlg::RefreshModel() {
       }
     }
   }
-  m_rmsText =
-      QString::fromStdString(FormatFixed(std::sqrt(sum / (k + kRmsCountGuard)), 1)) + "Hz";
+  m_rmsText = QString::fromStdString(FormatFixed(std::sqrt(sum / (k + kRmsCountGuard)), 1)) + "Hz";
 
   // 10-11.
   UpdateData(false);

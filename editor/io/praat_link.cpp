@@ -250,6 +250,7 @@ std::string PraatLink::SendPraat() {
 
 bool PraatLink::SendLine(const std::string& line) {
   m_lastLine = line;
+  m_lastScript.push_back(line);
   // Without Praat its folder may be missing too; that is not the user's problem.
   if (!IsPraatRunning()) {
     m_status = praat_status::kNotRunning;
@@ -268,6 +269,7 @@ void PraatLink::ClearPraatObjects() {
 }
 
 bool PraatLink::RunScript(const PraatScript& script) {
+  m_lastScript.clear();
   if (!script.ok()) {
     m_lastLine.clear();
     m_status = script.error;

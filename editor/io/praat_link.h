@@ -94,6 +94,9 @@ class PraatLink {
   // A message for the user about the last failure: the status and what it means.
   std::string FailureMessage() const;
 
+  // The lines sent (or tried) for the last request, the removal of old objects included.
+  const std::vector<std::string>& lastScript() const { return m_lastScript; }
+
   bool objectsLeft() const { return m_objectsLeft; }
   std::filesystem::path MessagePath() const;
   std::filesystem::path PidPath() const;
@@ -109,6 +112,7 @@ class PraatLink {
   std::filesystem::path m_praatDir;
   std::string m_status;
   std::string m_lastLine;
+  std::vector<std::string> m_lastScript;
   bool m_objectsLeft = false;
   pid_t m_startedPid = -1;  // a Praat this link started, reaped when it ends
   std::chrono::steady_clock::time_point m_lastAnswer{};

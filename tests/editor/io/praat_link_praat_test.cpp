@@ -133,12 +133,19 @@ TEST_F(PraatLinkTest, RequestPitchMakesPraatWriteThePitchFile) {
   }
   EXPECT_GT(voiced, static_cast<int>(frames.size()) / 3);
   EXPECT_TRUE(link.objectsLeft());
+  EXPECT_EQ(
+      link.lastScript(),
+      (std::vector<std::string>{"Read from file... " + wav.string(), "To Pitch... 0.010000 80 400",
+                                "Smooth... 10", "Write to text file... " + pitch.string()}));
 
   // The second recording first removes the objects of the first.
   const fs::path second = session.dir() / "second.wav";
   ASSERT_EQ(test_praat::MakeSpeech(second, "Hello there."), "");
   ASSERT_TRUE(link.RequestPitch(second)) << link.FailureMessage();
   EXPECT_TRUE(fs::exists(session.dir() / "second.Pitch"));
+  ASSERT_EQ(link.lastScript().size(), 6u);
+  EXPECT_EQ(link.lastScript()[0], "select all");
+  EXPECT_EQ(link.lastScript()[1], "Remove");
   EXPECT_EQ(ReadText(link.MessagePath()), "#" + std::to_string(getpid()) +
                                               "\nWrite to text file... " +
                                               (session.dir() / "second.Pitch").string());
@@ -158,6 +165,8 @@ TEST_F(PraatLinkTest, ResynthesisFollowsThePitchTier) {
   ResynthesisFiles files{wav, session.dir() / "take one.Pitch", tier,
                          session.dir() / "Syn_take one.Wav"};
   ASSERT_TRUE(link.RequestResynthesis(files)) << link.FailureMessage() << "\n" << session.Logs();
+  // Twelve lines, after the removal of the Pitch request's objects.
+  EXPECT_EQ(link.lastScript().size(), 14u);
   const WavLength in = ReadWavLength(wav), out = ReadWavLength(files.outputPath);
   EXPECT_EQ(out.rate, in.rate);
   EXPECT_EQ(out.samples, in.samples);

@@ -358,17 +358,32 @@ class TestEditorDlg : public QObject {
   }
 
   void startsUnderXvfb() {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty()) QSKIP("xvfb-run is not installed");
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) QSKIP("Xvfb is not installed");
+    // An X server of our own on a free display, which it names on standard output.
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted(10000));
+    QByteArray display;
+    for (int i = 0; i < 100 && !display.contains('\n'); ++i) {
+      server.waitForReadyRead(100);
+      display += server.readAllStandardOutput();
+    }
+    QVERIFY2(!display.trimmed().isEmpty(), "Xvfb named no display");
+
     QTemporaryDir folder;
     const QString png = folder.filePath("xvfb.png");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder.path());
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", PitchwrightPath(), "--snapshot", png});
-    QVERIFY(p.waitForFinished(60000));
+    p.start(PitchwrightPath(), {"--snapshot", png});
+    const bool finished = p.waitForFinished(60000);
+    server.terminate();
+    server.waitForFinished(10000);
+    QVERIFY(finished);
     QCOMPARE(p.exitCode(), 0);
     // Without a window manager nothing maximises the window: it keeps its design size.
     const QImage image(png);

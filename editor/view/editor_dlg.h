@@ -25,6 +25,7 @@
 #include "core/plot_panel.h"
 #include "io/editor_settings.h"
 #include "io/praat_link.h"
+#include "io/recording.h"
 #include "view/auto_extract_dlg.h"
 #include "view/dialog_base.h"
 #include "view/sound_player.h"
@@ -184,6 +185,8 @@ class CEditorDlg : public CDialogBase {
   void EnsurePraat();
   // Has Praat write the recording's Pitch file (opening a recording without one).
   void RequestPitch(const QString& wavPath);
+  // What opening a recording needs of Praat: EnsurePraat and RequestPitch of this window.
+  RecordingServices PraatServices();
 
   // Read access for tests and snapshots.
   const ModelParams& Params() const { return m_params; }

@@ -128,6 +128,15 @@ void CEditorDlg::RequestPitch(const QString& wavPath) {
   m_praat.RequestPitch(wavPath.toStdString());
 }
 
+RecordingServices CEditorDlg::PraatServices() {
+  RecordingServices services;
+  services.ensurePraat = [this] { EnsurePraat(); };
+  services.requestPitch = [this](const std::string& wavPath) {
+    RequestPitch(QString::fromStdString(wavPath));
+  };
+  return services;
+}
+
 void CEditorDlg::OnReSynthesis() {
   EnsurePraat();
   if (m_wavPath.isEmpty()) return;

@@ -58,6 +58,22 @@ class TestPraatEditorTools : public QObject {
              QString());
   }
 
+  void openingARecordingMakesPraatWriteItsPitchFile() {
+    auto f = OpenRecording(m_session->home());
+    const fs::path copy = m_session->dir() / "opened" / "take.wav";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(m_wav, copy);
+    CSpeechFrame speech;
+    F0Table table;
+    const LoadedRecording loaded =
+        LoadRecording(copy.string(), speech, table, f->d().PraatServices());
+    QCOMPARE(loaded.status, 1);
+    QVERIFY(fs::exists(copy.parent_path() / "take.Pitch"));
+    QVERIFY(fs::exists(copy.parent_path() / "take.f0_ascii"));
+    QVERIFY(loaded.f0FromFile);
+    QVERIFY(table.RowCount() > 100);
+  }
+
   void reSynthesisWritesAndPlaysTheResult() {
     auto f = OpenRecording(m_session->home());
     const fs::path dir = m_wav.parent_path();

@@ -23,8 +23,8 @@ namespace extract {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::ConturonPath;
+using ::testing::HasSubstr;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -137,8 +137,7 @@ TEST(Batch, RunsAFolderAndKeepsEveryResult) {
   WriteText(corpus + "/broken.PAC", "an earlier result\n");
   const std::string table = top.File("syl_data.dat");
 
-  const ProgramResult r =
-      RunBatch({"-l", "lab", "--table", table, corpus}, work.path().string());
+  const ProgramResult r = RunBatch({"-l", "lab", "--table", table, corpus}, work.path().string());
   EXPECT_EQ(r.status, 1) << r.out << r.err;
 
   // The summary lists the files in name order, the failure with its status and message.
@@ -177,8 +176,7 @@ TEST(Batch, RunsAFolderAndKeepsEveryResult) {
     }
     EXPECT_EQ(openings, 4) << file;  // the table, the contour, the labels, the words
     // Files without labels have an empty table.
-    const bool has_labels =
-        std::find(labelled.begin(), labelled.end(), stem) != labelled.end();
+    const bool has_labels = std::find(labelled.begin(), labelled.end(), stem) != labelled.end();
     EXPECT_EQ(ReadText(base + ".syl_data.dat").empty(), !has_labels) << file;
   }
   // Nothing in the working folder, no temporary files beside the results.
@@ -188,13 +186,12 @@ TEST(Batch, RunsAFolderAndKeepsEveryResult) {
   // The results are those of runs by hand; the merged table holds the labelled files'
   // tables in file order, named by their paths.
   std::string merged;
-  for (const std::string& stem : {std::string("take one"), std::string("u12"),
-                                  std::string("u33")}) {
+  for (const std::string& stem :
+       {std::string("take one"), std::string("u12"), std::string("u33")}) {
     const auto hand = RunByHand(corpus, stem, true);
     EXPECT_EQ(ReadText(corpus + "/" + stem + ".PAC"), hand.at(".PAC")) << stem;
     EXPECT_EQ(ReadText(corpus + "/" + stem + ".4.txt"), hand.at(".4.txt")) << stem;
-    EXPECT_EQ(ReadText(corpus + "/" + stem + ".interpolation.txt"),
-              hand.at("interpolation.txt"));
+    EXPECT_EQ(ReadText(corpus + "/" + stem + ".interpolation.txt"), hand.at("interpolation.txt"));
     EXPECT_EQ(ReadText(corpus + "/" + stem + ".syl_data.dat"), hand.at("syl_data.dat"));
     ASSERT_FALSE(hand.at("syl_data.dat").empty()) << stem;
     for (const std::string& line : Lines(hand.at("syl_data.dat"))) {
@@ -210,8 +207,7 @@ TEST(Batch, ResumeRunsOnlyWhatIsNotDone) {
   TempDir d;
   MakeContours(d.path().string(), {"a", "b", "c"});
   WriteText(d.File("bad.f0_ascii"), "");
-  const std::vector<std::string> files = {"a.f0_ascii", "b.f0_ascii", "c.f0_ascii",
-                                          "bad.f0_ascii"};
+  const std::vector<std::string> files = {"a.f0_ascii", "b.f0_ascii", "c.f0_ascii", "bad.f0_ascii"};
   std::vector<std::string> args = files;
   ProgramResult r = RunBatch(args, d.path().string());
   ASSERT_EQ(r.status, 1) << r.out << r.err;
@@ -219,8 +215,8 @@ TEST(Batch, ResumeRunsOnlyWhatIsNotDone) {
 
   // b's contour changed after its run.
   const auto a_time = fs::last_write_time(d.File("a.PAC"));
-  fs::last_write_time(d.File("b.PAC"), fs::last_write_time(d.File("b.f0_ascii")) -
-                                           std::chrono::seconds(5));
+  fs::last_write_time(d.File("b.PAC"),
+                      fs::last_write_time(d.File("b.f0_ascii")) - std::chrono::seconds(5));
   args.insert(args.begin(), "--resume");
   r = RunBatch(args, d.path().string());
   EXPECT_EQ(r.status, 1);
@@ -246,10 +242,11 @@ TEST(Batch, UsageErrors) {
   TempDir d;
   MakeContours(d.path().string(), {"a"});
   const std::vector<std::vector<std::string>> cases = {
-      {},                                            // no files
-      {d.path().string() + "/none"},                 // an empty folder
-      {"--resume", "--entry", "3", "a.f0_ascii"},    // resume needs full runs
-      {"--filter", "/nonexistent", "a.f0_ascii"},    // no filter file
+      {},                                          // no files
+      {d.path().string() + "/none"},               // an empty folder
+      {"--resume", "--entry", "3", "a.f0_ascii"},  // resume needs full runs
+      {"--filter", "/nonexistent", "a.f0_ascii"},  // no filter file
+      {"-l", "../lab", "a.f0_ascii"},              // a path as the label extension
   };
   fs::create_directory(d.File("none"));
   for (const auto& c : cases) {
@@ -283,8 +280,8 @@ class SshServer {
     }
     if (geteuid() == 0 && !fs::exists("/run/sshd")) fs::create_directory("/run/sshd");
     for (const char* key : {"host", "user"}) {
-      if (RunProgram("/usr/bin/ssh-keygen",
-                     {"-q", "-t", "ed25519", "-N", "", "-f", dir_.File(key)}, dir_.File(""))
+      if (RunProgram("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", dir_.File(key)},
+                     dir_.File(""))
               .status != 0) {
         why_ = "ssh-keygen failed";
         return;
@@ -305,9 +302,9 @@ class SshServer {
                   "\n  User " + user + "\n  IdentityFile " + dir_.File("user") +
                   "\n  IdentitiesOnly yes\n  StrictHostKeyChecking no\n"
                   "  UserKnownHostsFile /dev/null\n  LogLevel ERROR\n  BatchMode yes\n");
-    const ProgramResult s = RunProgram(
-        "/usr/sbin/sshd", {"-f", dir_.File("sshd_config"), "-E", dir_.File("sshd.log")},
-        dir_.File(""));
+    const ProgramResult s =
+        RunProgram("/usr/sbin/sshd", {"-f", dir_.File("sshd_config"), "-E", dir_.File("sshd.log")},
+                   dir_.File(""));
     if (s.status != 0) {
       why_ = "sshd did not start: " + s.err + ReadText(dir_.File("sshd.log"));
       return;
@@ -378,6 +375,24 @@ TEST(Batch, RunsOnAnotherMachineOverSsh) {
   EXPECT_EQ(ReadText(d.File("syl_data.dat")), hand.at("syl_data.dat"));
   EXPECT_EQ(ReadText(d.File("r 1.PAC")), RunByHand(d.path().string(), "r 1", false).at(".PAC"));
   EXPECT_EQ(BatchFoldersAtHome(), before);
+}
+
+// A machine that cannot be reached: its files are reported as failed, nothing is lost.
+TEST(Batch, AnUnreachableMachineIsReported) {
+  TempDir d;
+  MakeContours(d.path().string(), {"a"});
+  WriteText(d.File("a.PAC"), "an earlier result\n");
+  WriteText(d.File("ssh_config"),
+            "Host deadhost\n  HostName 127.0.0.1\n  Port 1\n  BatchMode yes\n"
+            "  StrictHostKeyChecking no\n  UserKnownHostsFile /dev/null\n");
+  const ProgramResult r = RunBatch({"-S", "deadhost", "a.f0_ascii"}, d.path().string(),
+                                   {"PARALLEL_SSH=ssh -F " + d.File("ssh_config")});
+  EXPECT_EQ(r.status, 1);
+  const auto rows = Summary(r.out, {"a.f0_ascii"});
+  ASSERT_EQ(rows.size(), 1u) << r.out;
+  EXPECT_EQ(rows[0].second.status, "255");
+  EXPECT_EQ(rows[0].second.note, "no results came back from deadhost");
+  EXPECT_EQ(ReadText(d.File("a.PAC")), "an earlier result\n");
 }
 
 }  // namespace

@@ -46,11 +46,6 @@ std::string CheckPraatPath(const fs::path& path) {
            "\" contains two single quotes, which Praat reads as a variable; Praat cannot "
            "be given it. Rename the file or its folder.";
   }
-  if (text.back() == ' ') {
-    return "The path \"" + text +
-           "\" ends in a blank, which Praat drops; Praat cannot be given it. Rename the "
-           "file or its folder.";
-  }
   return {};
 }
 

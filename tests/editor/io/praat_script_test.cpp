@@ -61,7 +61,6 @@ TEST(PraatScript, PathsThatWouldChangeTheScriptAreRefused) {
       {"carriage return", "/d/x\r.wav", "control character"},
       {"tab", "/d/x\t.wav", "control character"},
       {"quoted variable", "/d/'homeDirectory$'/x.wav", "single quotes"},
-      {"trailing blank", "/d/x.wav ", "ends in a blank"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
@@ -74,7 +73,9 @@ TEST(PraatScript, PathsThatWouldChangeTheScriptAreRefused) {
     EXPECT_FALSE(resynthesis.ok());
     EXPECT_TRUE(resynthesis.lines.empty());
   }
-  for (const char* fine : {"/d/it's/x.wav", "/d/a b (2)/x;y&z.wav", "/d/\xc3\xa4.wav"}) {
+  // Praat keeps a blank at the end of a path.
+  for (const char* fine :
+       {"/d/x.wav ", "/d/it's/x.wav", "/d/a b (2)/x;y&z.wav", "/d/\xc3\xa4.wav"}) {
     SCOPED_TRACE(fine);
     EXPECT_EQ(CheckPraatPath(fine), "");
   }

@@ -11,6 +11,11 @@ namespace editor {
 
 class DataTable {
  public:
+  DataTable() = default;
+  DataTable(const DataTable&) = default;
+  DataTable(DataTable&&) noexcept = default;
+  DataTable& operator=(const DataTable&) = default;
+  DataTable& operator=(DataTable&&) noexcept = default;
   virtual ~DataTable() = default;
 
   // Sets k value columns (k + 1 columns in all); the names become empty and the rows

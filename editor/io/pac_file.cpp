@@ -191,6 +191,14 @@ PacReadResult ReadPacFile(const std::string& path, ModelParams& params) {
   return result;
 }
 
+double FirstAlpha(const ModelParams& params) {
+  return params.phrases.Count() > 0 ? params.phrases.ItemAt(1).alpha : params.phrases.defaultAlpha;
+}
+
+double FirstBeta(const ModelParams& params) {
+  return params.tones.Count() > 0 ? params.tones.ItemAt(1).beta : params.tones.defaultBeta;
+}
+
 std::string PacNameLine(const std::string& path) {
   const std::size_t found = path.find(".PAC", FileNameStart(path));
   return found == std::string::npos ? path : path.substr(0, found);

@@ -52,6 +52,11 @@ std::string ProposedPacPath(const std::string& wavPath);
 // name holds ".PAC" after its first character.
 std::string SavePacPath(const std::string& chosen);
 
+// What LoadPac gives the alpha and beta boxes after a read: the time constant of the
+// first command, or the list's default when the list is empty.
+double FirstAlpha(const ModelParams& params);
+double FirstBeta(const ModelParams& params);
+
 // User message for commands of a file that did not fit; empty when none were left out.
 std::string LeftOutMessage(const std::string& path, int phrasesLeftOut, int tonesLeftOut);
 

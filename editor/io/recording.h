@@ -19,6 +19,9 @@
 
 namespace editor {
 
+inline constexpr const char* kWaveNotFound = "Wave File not Found!";
+inline constexpr const char* kWavOpenFilter = "wav Files (*.wav)|*.wav|All Files(*.*)|*.*||";
+
 // One entry of a label file: the end time of a segment (s) and its label (one word).
 struct SegmentLabel {
   double timeS = 0.0;

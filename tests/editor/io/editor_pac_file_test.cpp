@@ -231,6 +231,15 @@ TEST(ReadPacFile, NameLineIsCutAndBounded) {
   EXPECT_EQ(m.name, std::string(255, 'n'));
 }
 
+TEST(ReadPacFile, OnePhraseNoToneGivesTheBoxValues) {
+  TempDir dir;
+  ModelParams m;
+  m.tones.defaultBeta = 17.0;
+  ASSERT_EQ(ReadPacFile(dir.Write("one.PAC", PacText(1, 0, 1, 0)), m).status, 1);
+  EXPECT_EQ(FirstAlpha(m), 2.0);  // the command's alpha
+  EXPECT_EQ(FirstBeta(m), 17.0);  // the list's default
+}
+
 TEST(PacPaths, NamesForRecordingsAndSaving) {
   struct Case {
     std::string in, proposed, saved, nameLine;

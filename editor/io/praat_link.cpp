@@ -275,16 +275,23 @@ bool PraatLink::RunScript(const PraatScript& script) {
     m_status = script.error;
     return false;
   }
-  if (m_objectsLeft) ClearPraatObjects();
+  // A Praat started since the objects were made has none, and "Remove" with nothing
+  // selected fails there (no answer until the bound).
+  const pid_t praat = RunningPraatPid();
+  if (m_objectsLeft && praat > 0 && praat == m_objectsPid) {
+    ClearPraatObjects();
+  } else {
+    m_objectsLeft = false;
+  }
   for (const auto& line : script.lines) {
-    if (!SendLine(line)) {
-      // A line that reached Praat may have made objects before it failed.
-      if (m_status != praat_status::kNotRunning && m_status.rfind("*Cannot create", 0) != 0) {
-        m_objectsLeft = true;
-      }
-      return false;
+    const bool sent = SendLine(line);
+    // A line that reached Praat may have made objects, also when it failed.
+    if (sent ||
+        (m_status != praat_status::kNotRunning && m_status.rfind("*Cannot create", 0) != 0)) {
+      m_objectsLeft = true;
+      m_objectsPid = praat;
     }
-    m_objectsLeft = true;
+    if (!sent) return false;
   }
   return true;
 }

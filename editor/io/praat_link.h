@@ -114,6 +114,7 @@ class PraatLink {
   std::string m_lastLine;
   std::vector<std::string> m_lastScript;
   bool m_objectsLeft = false;
+  pid_t m_objectsPid = -1;  // the Praat that holds them
   pid_t m_startedPid = -1;  // a Praat this link started, reaped when it ends
   std::chrono::steady_clock::time_point m_lastAnswer{};
 };

@@ -108,8 +108,17 @@ pid_t ReadPraatPid(const fs::path& pidPath) {
   return pid > 0 ? static_cast<pid_t>(pid) : -1;
 }
 
-bool IsLivePraatProcess(pid_t pid) {
-  if (pid <= 0) return false;
+namespace {
+
+// Whether pid is a live (not zombie) praat process, and whether it catches SIGUSR1.
+struct PraatProcess {
+  bool alive = false;
+  bool catchesMessages = false;
+};
+
+PraatProcess ReadPraatProcess(pid_t pid) {
+  PraatProcess process;
+  if (pid <= 0) return process;
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line, name;
   char state = 0;
@@ -125,11 +134,19 @@ bool IsLivePraatProcess(pid_t pid) {
       caught = std::strtoull(line.c_str() + 7, nullptr, 16);
     }
   }
+  process.alive =
+      name.rfind(praat_files::kProgram, 0) == 0 && state != 'Z' && state != 'X' && state != 0;
+  process.catchesMessages = (caught >> (SIGUSR1 - 1)) & 1ULL;
+  return process;
+}
+
+}  // namespace
+
+bool IsLivePraatProcess(pid_t pid) {
   // Praat writes its pid file before it catches SIGUSR1; until then the signal would
   // end it, so it does not count as running.
-  const bool catchesMessages = (caught >> (SIGUSR1 - 1)) & 1ULL;
-  return name.rfind(praat_files::kProgram, 0) == 0 && state != 'Z' && state != 'X' && state != 0 &&
-         catchesMessages;
+  const PraatProcess process = ReadPraatProcess(pid);
+  return process.alive && process.catchesMessages;
 }
 
 PraatLink::PraatLink(PraatLinkOptions options) : m_options(std::move(options)) {
@@ -168,6 +185,21 @@ bool PraatLink::EnsurePraat(PraatChooser& chooser) {
     }
   }
   if (program.empty()) return false;
+
+  // A Praat that is still coming up gets the time to do so; a pid file left by a Praat
+  // that has ended makes a new Praat refuse to start ("An instance of Praat that is not
+  // me is already running"), so it goes.
+  const pid_t listed = ReadPraatPid(PidPath());
+  if (ReadPraatProcess(listed).alive) {
+    const auto deadline = Clock::now() + m_options.startTimeout;
+    while (Clock::now() < deadline && ReadPraatProcess(listed).alive) {
+      if (IsPraatRunning()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return IsPraatRunning();
+  }
+  std::error_code ec;
+  if (listed > 0) fs::remove(PidPath(), ec);
 
   // Praat finds its folder through HOME; it must be the one this link looks into.
   const DetachedStart start = StartDetached(program, {}, {"HOME=" + m_options.home.string()});

@@ -371,6 +371,16 @@ TEST_F(PraatLinkTest, EnsurePraatStartsPraatOrAsks) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   EXPECT_FALSE(link.IsPraatRunning());
+
+  // Praat is started anew beside the pid file the killed one left, and the new Praat
+  // has no objects to remove: its first script does not try.
+  ASSERT_TRUE(link.EnsurePraat(never)) << link.status();
+  const pid_t again = ReadPraatPid(home / praat_files::kPrefsDir / praat_files::kPidFile);
+  EXPECT_NE(again, pid);
+  EXPECT_TRUE(link.RequestPitch(wav)) << link.FailureMessage();
+  EXPECT_EQ(link.lastScript().size(), 4u);
+  kill(again, SIGKILL);
+  waitpid(again, nullptr, 0);
 }
 
 }  // namespace

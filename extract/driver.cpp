@@ -436,9 +436,10 @@ Step RunStages(Run& run, RunFiles& files) {
 
 }  // namespace
 
-int RunConturon(int argc, char** argv, RunIo io) {
+int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation) {
   Run run;
   run.io = io;
+  run.evaluation = evaluation;
   run.io.log = nullptr;
   RunFiles files;
   Step result = ReadCommandLine(argc, argv, run, files);

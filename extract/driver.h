@@ -7,7 +7,9 @@ namespace extract {
 
 // Runs Conturon on argv (argv[0] the program name) with its messages on io (io.log is
 // opened by the run itself). Returns the exit status: 0, or -1 for usage errors, a bad
-// file name and files that cannot be opened.
-int RunConturon(int argc, char** argv, RunIo io);
+// file name and files that cannot be opened. evaluation picks the trial computation of the
+// refinement (both give the same commands up to rounding).
+int RunConturon(int argc, char** argv, RunIo io,
+                TrialEvaluation evaluation = TrialEvaluation::kIncremental);
 
 }  // namespace extract

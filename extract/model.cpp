@@ -8,14 +8,8 @@ namespace extract {
 
 namespace {
 
-// Accent responses are cut off this many frames (0.5 s) after the offset.
-constexpr long long kAccentTailFrames = 50;
-// Ceiling of the accent response.
-constexpr float kAccentCeiling = 0.9f;
 // Far beyond any contour, yet small enough that index arithmetic cannot overflow.
 constexpr float kFrameLimit = 1.0e12f;
-
-float StepResponse(float x, float beta) { return 1.0f - std::exp(-x * beta) * (x * beta + 1.0f); }
 
 }  // namespace
 
@@ -32,7 +26,7 @@ void PhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> ou
     const long long te = std::min(TruncFrame(p.T0e), n_frames);
     for (long long j = std::max(t0, 0LL); j < te; ++j) {
       const float d = static_cast<float>(j - t0);
-      out[j] += 100.0f * p.Ap * (d * p.alpha * p.alpha) * std::exp(-d * p.alpha);
+      out[j] += PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
     }
   }
 }
@@ -43,13 +37,7 @@ void AccentComponent(std::span<const AccentCommand> accents, std::span<float> ou
   for (const AccentCommand& a : accents) {
     const long long first = std::max(TruncFrame(a.T1), 0LL);
     const long long end = std::min(TruncFrame(a.T2) + kAccentTailFrames, n_frames);
-    for (long long j = first; j < end; ++j) {
-      const float fj = static_cast<float>(j);
-      float g = StepResponse(fj - a.T1, a.beta);
-      if (fj >= a.T2) g -= StepResponse(fj - a.T2, a.beta);
-      if (g > kAccentCeiling) g = kAccentCeiling;
-      out[j] += a.Aa * g;
-    }
+    for (long long j = first; j < end; ++j) out[j] += AccentValueAt(a, j);
   }
 }
 

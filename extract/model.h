@@ -5,11 +5,38 @@
 // errors against fixed thresholds.
 #pragma once
 
+#include <cmath>
 #include <span>
 
 #include "extract/types.h"
 
 namespace extract {
+
+// Accent responses are cut off this many frames (0.5 s) after the offset.
+inline constexpr long long kAccentTailFrames = 50;
+// Ceiling of the accent response.
+inline constexpr float kAccentCeiling = 0.9f;
+
+// The step response 1 - (1 + beta x) exp(-beta x) of the accent filter, x in frames.
+inline float AccentStepResponse(float x, float beta) {
+  return 1.0f - std::exp(-x * beta) * (x * beta + 1.0f);
+}
+
+// What accent command a adds at frame j (inside its support trunc(T1) <= j < trunc(T2) + 50).
+// AccentComponent and the incremental evaluator share it, so both give the same bits.
+inline float AccentValueAt(const AccentCommand& a, long long j) {
+  const float fj = static_cast<float>(j);
+  float g = AccentStepResponse(fj - a.T1, a.beta);
+  if (fj >= a.T2) g -= AccentStepResponse(fj - a.T2, a.beta);
+  if (g > kAccentCeiling) g = kAccentCeiling;
+  return a.Aa * g;
+}
+
+// What a phrase command of amplitude ap adds d frames after trunc(T0), with
+// shape = (d * alpha) * alpha and decay = exp(-d * alpha) of its time constant.
+inline float PhraseValue(float ap, float shape, float decay) {
+  return 100.0f * ap * shape * decay;
+}
 
 // Sets out to the phrase component of the commands: for each command, frames
 // trunc(T0) <= j < trunc(T0e) get 100 * Ap * d * alpha^2 * exp(-d * alpha) added,

@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "extract/build_variant.h"
+#include "extract/incremental_trials.h"
 #include "extract/model.h"
 
 namespace extract {
@@ -143,19 +144,35 @@ void SearchFb(float& before, float& after, std::span<const float> target,
   }
 }
 
-TrialEvaluator::TrialEvaluator(const SearchContext& ctx)
-    : ctx_(ctx), work_(std::min(ctx.phr_comp.size(), ctx.acc_comp.size())) {}
+TrialEvaluator::TrialEvaluator(const SearchContext& ctx) : ctx_(ctx) {
+  if (ctx.evaluation == TrialEvaluation::kIncremental)
+    incremental_ = std::make_unique<IncrementalTrials>(ctx);
+  else
+    work_.resize(std::min(ctx.phr_comp.size(), ctx.acc_comp.size()));
+}
 
-float TrialEvaluator::Accents(std::span<const AccentCommand> accents, int /*changed*/) {
+TrialEvaluator::~TrialEvaluator() = default;
+
+float TrialEvaluator::Accents(std::span<const AccentCommand> accents, int changed) {
+  if (incremental_) return incremental_->Accents(accents, changed);
   AccentComponent(accents, work_);
   if (ctx_.mode == 1) AddComponents(work_, ctx_.phr_comp, ctx_.ln_fb, 1);
   return WeightedError(ctx_.n_f0_start, ctx_.n_f0_stop, ctx_.target, work_, ctx_.weight);
 }
 
-float TrialEvaluator::Phrases(std::span<const PhraseCommand> phrases, int /*changed*/) {
+float TrialEvaluator::Phrases(std::span<const PhraseCommand> phrases, int changed) {
+  if (incremental_) return incremental_->Phrases(phrases, changed);
   PhraseComponent(phrases, work_);
   if (ctx_.mode == 1) AddComponents(ctx_.acc_comp, work_, ctx_.ln_fb, 0);
   return WeightedError(ctx_.n_f0_start, ctx_.n_f0_stop, ctx_.target, work_, ctx_.weight);
+}
+
+void TrialEvaluator::PhraseComponentOf(std::span<const PhraseCommand> phrases,
+                                       std::span<float> out) {
+  if (incremental_)
+    incremental_->PhraseComponentOf(phrases, out);
+  else
+    PhraseComponent(phrases, out);
 }
 
 SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx) {
@@ -223,7 +240,7 @@ SearchErrors SearchAp(std::span<PhraseCommand> phrases, const SearchContext& ctx
   const auto clamp = [&](int i) { phrases[i].Ap = std::max(phrases[i].Ap, 0.0f); };
   const SearchErrors errors = RunTrials(phrases, &PhraseCommand::Ap, &PhraseCommand::sAp,
                                         evaluate, NoHook, no_limit, clamp);
-  PhraseComponent(phrases, ctx.phr_comp);
+  eval.PhraseComponentOf(phrases, ctx.phr_comp);
   return errors;
 }
 
@@ -251,7 +268,7 @@ SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx
   };
   const SearchErrors errors = RunTrials(phrases, &PhraseCommand::T0, &PhraseCommand::sT0,
                                         evaluate, NoHook, limit, NoHook);
-  PhraseComponent(phrases, ctx.phr_comp);
+  eval.PhraseComponentOf(phrases, ctx.phr_comp);
   return errors;
 }
 
@@ -336,6 +353,7 @@ SearchContext ContextOf(Run& run, std::span<const float> target, int mode) {
   ctx.n_f0_stop = run.n_f0_stop;
   ctx.mode = mode;
   ctx.io = &run.io;
+  ctx.evaluation = run.evaluation;
   return ctx;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct SearchContext {
   int n_f0_stop = 0;
   int mode = 1;
   const RunIo* io = nullptr;  // SearchAa's stop at negative amplitudes; may be null
+  TrialEvaluation evaluation = TrialEvaluation::kIncremental;
 };
 
 // Error of the list as it stands on entry and after every command has had its trial.
@@ -43,20 +45,28 @@ struct SearchErrors {
   float after = 0.0f;
 };
 
+class IncrementalTrials;
+
 // The error a search decides on: the model with the list as it stands against the
-// target. This evaluator recomputes the whole component and the whole error on every
-// call (the reference computation). changed is the index of the only command that may
-// differ from the list of the previous call on the same evaluator (-1: any), for an
-// evaluator that recomputes only what changed.
+// target. changed is the index of the only command that may differ from the list of the
+// previous call on the same evaluator (-1: any). With ctx.evaluation kReference every
+// call recomputes the whole component and the whole error; with kIncremental only the
+// frames the changed command covers are recomputed (see incremental_trials.h).
 class TrialEvaluator {
  public:
   explicit TrialEvaluator(const SearchContext& ctx);
+  ~TrialEvaluator();
+  TrialEvaluator(const TrialEvaluator&) = delete;
+  TrialEvaluator& operator=(const TrialEvaluator&) = delete;
   float Accents(std::span<const AccentCommand> accents, int changed);
   float Phrases(std::span<const PhraseCommand> phrases, int changed);
+  // PhraseComponent(phrases, out), by the evaluator's own means.
+  void PhraseComponentOf(std::span<const PhraseCommand> phrases, std::span<float> out);
 
  private:
   const SearchContext& ctx_;
   std::vector<float> work_;
+  std::unique_ptr<IncrementalTrials> incremental_;
 };
 
 // One trial step on one parameter for every command of the list, in list order. On

@@ -83,6 +83,10 @@ struct RunIo {
 // Waits for one character from io.in when it is a terminal; returns at once otherwise.
 void WaitForKey(const RunIo& io);
 
+// How the refinement computes the error of a trial: only over the frames the changed
+// command covers, or over the whole model every time (the reference computation).
+enum class TrialEvaluation { kIncremental, kReference };
+
 // Everything one run owns: parameters, per-frame arrays, command lists.
 // The lists grow as needed; the design capacities are in the constants below.
 struct Run {
@@ -126,6 +130,7 @@ struct Run {
   std::vector<SyllableLabel> labels;
 
   RunIo io;
+  TrialEvaluation evaluation = TrialEvaluation::kIncremental;
 };
 
 }  // namespace extract

@@ -1,0 +1,289 @@
+#include "extract/incremental_trials.h"
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "extract/model.h"
+
+namespace extract {
+namespace {
+
+bool SameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// The binade [2^p, 2^(p + 1)) of a positive normal float, or INT_MIN for anything else.
+int BinadeOf(float s) {
+  if (!(s >= FLT_MIN) || !(s <= FLT_MAX)) return INT32_MIN;
+  return std::ilogb(s);
+}
+
+bool SameAccent(const AccentCommand& a, const AccentCommand& b) {
+  return SameBits(a.T1, b.T1) && SameBits(a.T2, b.T2) && SameBits(a.Aa, b.Aa) &&
+         SameBits(a.beta, b.beta);
+}
+
+bool SamePhrase(const PhraseCommand& a, const PhraseCommand& b) {
+  return SameBits(a.T0, b.T0) && SameBits(a.T0e, b.T0e) && SameBits(a.Ap, b.Ap) &&
+         SameBits(a.alpha, b.alpha);
+}
+
+}  // namespace
+
+// RunningErrorSum
+
+void RunningErrorSum::Reset(std::span<const float> terms) {
+  blocks_.assign((terms.size() + kBlockFrames - 1) / kBlockFrames, Block{});
+  float s = 0.0f;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) s = SumBlock(terms, b, s);
+}
+
+float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
+  Block& block = blocks_[b];
+  block.in = s;
+  block.binade = BinadeOf(s);
+  bool shiftable = block.binade != INT32_MIN;
+  const double unit = shiftable ? std::ldexp(1.0, block.binade - 23) : 0.0;
+  const float top = shiftable ? std::ldexp(1.0f, block.binade + 1) : 0.0f;
+  const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
+  for (std::size_t i = b * kBlockFrames; i < end; ++i) {
+    const float e = terms[i];
+    const float r = s + e;
+    if (shiftable) {
+      // A tie is rounded to the even neighbour, which a shift by an odd number of units
+      // would change. The double sum of two floats this close is exact.
+      const double exact = static_cast<double>(s) + static_cast<double>(e);
+      shiftable = e >= 0.0f && r < top && std::fabs(exact - static_cast<double>(r)) != 0.5 * unit;
+    }
+    s = r;
+  }
+  block.shiftable = shiftable;
+  block.out = s;
+  return s;
+}
+
+bool RunningErrorSum::Shift(std::size_t b, float s) {
+  Block& block = blocks_[b];
+  if (!block.shiftable || BinadeOf(s) != block.binade) return false;
+  // Both sums lie in the same binade: their difference is exact and a whole number of
+  // units, and so is the moved outgoing sum as long as it stays in the binade.
+  const double moved = static_cast<double>(block.out) + (static_cast<double>(s) - block.in);
+  if (!(moved < std::ldexp(1.0, block.binade + 1))) return false;
+  block.in = s;
+  block.out = static_cast<float>(moved);
+  return true;
+}
+
+float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std::size_t hi) {
+  if (lo >= hi || blocks_.empty()) return Total();
+  const std::size_t first = lo / kBlockFrames;
+  const std::size_t last = std::min((hi - 1) / kBlockFrames, blocks_.size() - 1);
+  float s = blocks_[first].in;
+  for (std::size_t b = first; b <= last; ++b) s = SumBlock(terms, b, s);
+  for (std::size_t b = last + 1; b < blocks_.size(); ++b) {
+    if (SameBits(s, blocks_[b].in)) break;  // the rest is as it was
+    if (Shift(b, s))
+      s = blocks_[b].out;
+    else
+      s = SumBlock(terms, b, s);
+  }
+  return Total();
+}
+
+// IncrementalTrials
+
+IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
+    : ctx_(ctx),
+      n_(static_cast<long long>(std::min(ctx.phr_comp.size(), ctx.acc_comp.size()))),
+      comp_(static_cast<std::size_t>(n_)) {
+  // The frames WeightedError reads.
+  const long long size = std::min(
+      {static_cast<long long>(ctx.target.size()), n_, static_cast<long long>(ctx.weight.size())});
+  begin_ = std::max<long long>(ctx.n_f0_start, 0);
+  end_ = std::min<long long>(static_cast<long long>(ctx.n_f0_stop) + 1, size);
+  if (end_ < begin_) end_ = begin_;
+  terms_.assign(static_cast<std::size_t>(end_ - begin_), 0.0f);
+}
+
+float IncrementalTrials::ModelAt(long long k) const {
+  // The same additions as AddComponents in the mode of the search.
+  if (ctx_.mode != 1) return comp_[k];
+  if (have_accents_) return ctx_.ln_fb + ctx_.phr_comp[k] + comp_[k];
+  return ctx_.ln_fb + ctx_.acc_comp[k] + comp_[k];
+}
+
+float IncrementalTrials::Error() const {
+  if (ctx_.n_f0_stop - ctx_.n_f0_start <= 0) return 0.0f;
+  return sum_.Total() / static_cast<float>(ctx_.n_f0_stop - ctx_.n_f0_start);
+}
+
+void IncrementalTrials::FullTerms() {
+  for (long long k = begin_; k < end_; ++k)
+    terms_[k - begin_] = std::fabs(ctx_.target[k] - ModelAt(k)) * ctx_.weight[k];
+  sum_.Reset(terms_);
+}
+
+void IncrementalTrials::UpdateTerms(long long lo, long long hi) {
+  lo = std::max(lo, begin_);
+  hi = std::min(hi, end_);
+  if (lo >= hi) return;
+  for (long long k = lo; k < hi; ++k)
+    terms_[k - begin_] = std::fabs(ctx_.target[k] - ModelAt(k)) * ctx_.weight[k];
+  sum_.Update(terms_, static_cast<std::size_t>(lo - begin_), static_cast<std::size_t>(hi - begin_));
+}
+
+IncrementalTrials::Span IncrementalTrials::AccentSupport(const AccentCommand& a) const {
+  Span s;
+  s.lo = std::max(TruncFrame(a.T1), 0LL);
+  s.hi = std::min(TruncFrame(a.T2) + kAccentTailFrames, n_);
+  if (s.hi < s.lo) s.hi = s.lo;
+  return s;
+}
+
+IncrementalTrials::Span IncrementalTrials::PhraseSupport(const PhraseCommand& p) const {
+  Span s;
+  s.lo = std::max(TruncFrame(p.T0), 0LL);
+  s.hi = std::min(TruncFrame(p.T0e), n_);
+  if (s.hi < s.lo) s.hi = s.lo;
+  return s;
+}
+
+float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int changed) {
+  const std::size_t count = accents.size();
+  if (!have_accents_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
+      count != accents_.size()) {
+    have_accents_ = true;
+    accents_.assign(accents.begin(), accents.end());
+    support_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
+    AccentComponent(accents_, comp_);
+    FullTerms();
+    return Error();
+  }
+  const AccentCommand& now = accents[changed];
+  if (SameAccent(now, accents_[changed])) return Error();
+  const Span before = support_[changed];
+  accents_[changed] = now;
+  support_[changed] = AccentSupport(now);
+  const Span after = support_[changed];
+  long long lo = std::min(before.lo, after.lo), hi = std::max(before.hi, after.hi);
+  if (before.lo >= before.hi) lo = after.lo, hi = after.hi;
+  if (after.lo >= after.hi) lo = before.lo, hi = before.hi;
+  if (lo >= hi) return Error();
+
+  // The covering commands in list order, as AccentComponent adds them.
+  std::fill(comp_.begin() + lo, comp_.begin() + hi, 0.0f);
+  for (std::size_t k = 0; k < count; ++k) {
+    const long long from = std::max(lo, support_[k].lo), to = std::min(hi, support_[k].hi);
+    for (long long j = from; j < to; ++j) comp_[j] += AccentValueAt(accents_[k], j);
+  }
+  UpdateTerms(lo, hi);
+  return Error();
+}
+
+const IncrementalTrials::PhraseTable& IncrementalTrials::TableFor(float alpha) {
+  for (const PhraseTable& t : tables_)
+    if (SameBits(t.alpha, alpha)) return t;
+  PhraseTable t;
+  t.alpha = alpha;
+  const std::size_t size = static_cast<std::size_t>(n_) + 1;
+  t.shape.resize(size);
+  t.decay.resize(size);
+  t.zero = static_cast<long long>(size);
+  for (std::size_t d = 0; d < size; ++d) {
+    const float fd = static_cast<float>(d);
+    t.shape[d] = fd * alpha * alpha;
+    t.decay[d] = std::exp(-fd * alpha);
+    if (t.decay[d] == 0.0f && t.zero == static_cast<long long>(size) && alpha > 0.0f)
+      t.zero = static_cast<long long>(d);
+  }
+  tables_.push_back(std::move(t));
+  return tables_.back();
+}
+
+void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long long to,
+                                  std::span<float> out) {
+  const PhraseTable& t = TableFor(p.alpha);
+  const long long t0 = TruncFrame(p.T0);
+  // Past the table's zero the response is exactly 0 and adds nothing.
+  const long long table_end = std::min(t0 + t.zero, t0 + static_cast<long long>(t.shape.size()));
+  const long long stop = std::min(to, table_end);
+  const float ap = p.Ap;
+  const float* shape = t.shape.data() - t0;
+  const float* decay = t.decay.data() - t0;
+  for (long long j = from; j < stop; ++j) out[j] += PhraseValue(ap, shape[j], decay[j]);
+  if (t.zero < static_cast<long long>(t.shape.size())) return;
+  for (long long j = std::max(from, stop); j < to; ++j) {
+    const float d = static_cast<float>(j - t0);
+    out[j] += PhraseValue(ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+  }
+}
+
+void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases,
+                                          std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  const long long n = static_cast<long long>(out.size());
+  for (const PhraseCommand& p : phrases) {
+    const long long from = std::max(TruncFrame(p.T0), 0LL);
+    const long long to = std::min(TruncFrame(p.T0e), n);
+    if (from < to) AddPhrase(p, from, to, out);
+  }
+}
+
+long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
+  const PhraseTable& t = TableFor(p.alpha);
+  const long long t0 = TruncFrame(p.T0);
+  // The response falls monotonically after its peak at d = 1 / alpha.
+  if (!(p.alpha > 0.0f) || !(1.0f / p.alpha < static_cast<float>(n_))) return n_ + 1;
+  const long long size = std::min(t.zero, static_cast<long long>(t.shape.size()));
+  long long d = static_cast<long long>(std::ceil(1.0f / p.alpha));
+  while (d < size && std::fabs(PhraseValue(p.Ap, t.shape[d], t.decay[d])) >= kPhraseTailTolerance)
+    ++d;
+  return d < size ? t0 + d : n_ + 1;
+}
+
+float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int changed) {
+  const std::size_t count = phrases.size();
+  if (!have_phrases_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
+      count != phrases_.size()) {
+    have_phrases_ = true;
+    phrases_.assign(phrases.begin(), phrases.end());
+    support_.resize(count);
+    tail_end_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      support_[k] = PhraseSupport(phrases_[k]);
+      tail_end_[k] = PhraseTailEnd(phrases_[k]);
+    }
+    PhraseComponentOf(phrases_, comp_);
+    FullTerms();
+    return Error();
+  }
+  const PhraseCommand& now = phrases[changed];
+  if (SamePhrase(now, phrases_[changed])) return Error();
+  const long long tail_before = tail_end_[changed];
+  const Span before = support_[changed];
+  phrases_[changed] = now;
+  support_[changed] = PhraseSupport(now);
+  tail_end_[changed] = PhraseTailEnd(now);
+  const Span after = support_[changed];
+  long long lo = std::min(before.lo, after.lo), hi = std::max(before.hi, after.hi);
+  if (before.lo >= before.hi) lo = after.lo, hi = after.hi;
+  if (after.lo >= after.hi) lo = before.lo, hi = before.hi;
+  hi = std::min(hi, std::max(tail_before, tail_end_[changed]));
+  if (lo >= hi) return Error();
+
+  // The covering commands in list order; their tails below the tolerance are left out.
+  std::fill(comp_.begin() + lo, comp_.begin() + hi, 0.0f);
+  for (std::size_t k = 0; k < count; ++k) {
+    const long long from = std::max(lo, support_[k].lo);
+    const long long to = std::min({hi, support_[k].hi, tail_end_[k]});
+    if (from < to) AddPhrase(phrases_[k], from, to, comp_);
+  }
+  UpdateTerms(lo, hi);
+  return Error();
+}
+
+}  // namespace extract

@@ -1,0 +1,113 @@
+// Trial errors of the refinement, recomputed only where the changed command acts.
+//
+// A search changes one command per trial, and the model changes only inside that
+// command's support: trunc(T1) .. trunc(T2) + 50 for an accent command, trunc(T0) ..
+// trunc(T0e) for a phrase command. IncrementalTrials keeps the component, the error terms
+// and the running error sum of the list it last evaluated and, for the next list, which
+// may differ in one command only:
+//   1. recomputes the component on the old and new support of that command, summing the
+//      covering commands in list order as the whole computation does;
+//   2. recomputes the error terms there;
+//   3. updates the running sum (RunningErrorSum), which reproduces the single-precision
+//      sum in increasing frame order bit for bit.
+// Accent trials give exactly the error of the whole computation. A phrase response decays
+// for the rest of the utterance; its tail below kPhraseTailTolerance is left as it was,
+// which can differ from the whole computation in the last bits of a few frames until the
+// search ends (every search ends with the whole component).
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "extract/refinement.h"
+#include "extract/types.h"
+
+namespace extract {
+
+// The single-precision sum of terms[0] + terms[1] + ... in this order, kept in blocks so
+// that changing a few terms costs the blocks that hold them and one step per later block.
+// A later block whose incoming sum moved by a multiple of its rounding unit, without
+// leaving its binade and without a rounding tie, moves its outgoing sum by the same
+// amount exactly; any other block is summed again. Terms are expected to be >= 0; others
+// (negative, NaN) make their blocks be summed again every time, with the same result.
+class RunningErrorSum {
+ public:
+  // Sums terms from scratch.
+  void Reset(std::span<const float> terms);
+  // terms[lo, hi) have changed since the last call; returns the new sum.
+  float Update(std::span<const float> terms, std::size_t lo, std::size_t hi);
+  float Total() const { return blocks_.empty() ? 0.0f : blocks_.back().out; }
+
+ private:
+  static constexpr std::size_t kBlockFrames = 64;
+  struct Block {
+    float in = 0.0f;   // the sum before the block's first term
+    float out = 0.0f;  // the sum after its last term
+    int binade = 0;    // every partial sum of the block lies in [2^binade, 2^(binade + 1))
+    bool shiftable = false;
+  };
+  // Sums block b from the incoming sum s; returns its outgoing sum.
+  float SumBlock(std::span<const float> terms, std::size_t b, float s);
+  // Moves block b to the incoming sum s if its outgoing sum then moves by the same amount.
+  bool Shift(std::size_t b, float s);
+
+  std::vector<Block> blocks_;
+};
+
+// The incremental counterpart of the reference trial computation of the searches: same
+// context, same results for accent lists (see above for phrase lists).
+class IncrementalTrials {
+ public:
+  explicit IncrementalTrials(const SearchContext& ctx);
+
+  // Error of the list; changed is the only command that may differ from the list of the
+  // previous call (-1: any, everything is recomputed).
+  float Accents(std::span<const AccentCommand> accents, int changed);
+  float Phrases(std::span<const PhraseCommand> phrases, int changed);
+  // PhraseComponent(phrases, out), the same values from tables of the response.
+  void PhraseComponentOf(std::span<const PhraseCommand> phrases, std::span<float> out);
+
+  // Phrase response values below this (log scale) end the recomputed stretch after a
+  // command's peak.
+  static constexpr float kPhraseTailTolerance = 1.0e-12f;
+
+ private:
+  struct Span {
+    long long lo = 0, hi = 0;  // frames [lo, hi) of the component
+  };
+  struct PhraseTable {
+    float alpha = 0.0f;
+    std::vector<float> shape, decay;  // (d alpha) alpha and exp(-d alpha) for d = 0, 1, ...
+    long long zero = 0;               // first d with exp(-d alpha) = 0 (the table's size if none)
+  };
+
+  float Error() const;
+  void FullTerms();
+  // The component has changed on [lo, hi): terms and running sum follow.
+  void UpdateTerms(long long lo, long long hi);
+  float ModelAt(long long k) const;
+
+  Span AccentSupport(const AccentCommand& a) const;
+  Span PhraseSupport(const PhraseCommand& p) const;
+  const PhraseTable& TableFor(float alpha);
+  // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
+  void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
+  // Frame after which the response of p stays below kPhraseTailTolerance.
+  long long PhraseTailEnd(const PhraseCommand& p);
+
+  const SearchContext& ctx_;
+  long long n_ = 0;                // frames of the component
+  long long begin_ = 0, end_ = 0;  // frames of the error sum
+  bool have_accents_ = false, have_phrases_ = false;
+  std::vector<float> comp_;
+  std::vector<float> terms_;  // error terms of frames begin_ .. end_ - 1
+  RunningErrorSum sum_;
+  std::vector<AccentCommand> accents_;
+  std::vector<PhraseCommand> phrases_;
+  std::vector<Span> support_;
+  std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
+  std::vector<PhraseTable> tables_;
+};
+
+}  // namespace extract

@@ -1,0 +1,254 @@
+// Test body shared by both builds: the incremental trial evaluation against the reference
+// computation, from the error sum up to whole runs on synthetic and speech contours.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "extract/driver.h"
+#include "extract/incremental_trials.h"
+#include "extract/model.h"
+#include "extract/refinement.h"
+
+namespace extract {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CapturedIo;
+using testing::ReadText;
+using testing::TempDir;
+
+float SequentialSum(const std::vector<float>& terms) {
+  float s = 0.0f;
+  for (float t : terms) s += t;
+  return s;
+}
+
+// Terms of the kinds an error sum meets: weighted log differences, exact zeros (weight 0),
+// powers of two and repeated values (rounding ties), a few large ones (binade jumps).
+std::vector<float> MixedTerms(std::mt19937& rng, std::size_t n) {
+  std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+  std::vector<float> terms(n);
+  for (float& t : terms) {
+    const float u = uniform(rng);
+    if (u < 0.2f)
+      t = 0.0f;
+    else if (u < 0.35f)
+      t = std::ldexp(1.0f, static_cast<int>(uniform(rng) * 12.0f) - 8);
+    else if (u < 0.4f)
+      t = 0.375f;
+    else if (u < 0.42f)
+      t = 500.0f * uniform(rng);
+    else
+      t = 9000.0f * 0.02f * uniform(rng);
+  }
+  return terms;
+}
+
+TEST(RunningErrorSum, StaysTheSequentialSumThroughLocalChanges) {
+  std::mt19937 rng(7);
+  for (std::size_t n : {1u, 63u, 64u, 65u, 700u, 5000u}) {
+    std::vector<float> terms = MixedTerms(rng, n);
+    RunningErrorSum sum;
+    sum.Reset(terms);
+    ASSERT_EQ(sum.Total(), SequentialSum(terms)) << n;
+    std::uniform_int_distribution<std::size_t> at(0, n - 1);
+    for (int trial = 0; trial < 400; ++trial) {
+      const std::size_t lo = at(rng);
+      const std::size_t hi = std::min(n, lo + 1 + at(rng) % 120);
+      std::vector<float> fresh = MixedTerms(rng, hi - lo);
+      std::copy(fresh.begin(), fresh.end(), terms.begin() + lo);
+      const float total = sum.Update(terms, lo, hi);
+      ASSERT_EQ(total, SequentialSum(terms)) << "n " << n << " trial " << trial;
+    }
+  }
+}
+
+TEST(RunningErrorSum, NegativeAndUndefinedTermsGiveTheSequentialSum) {
+  std::vector<float> terms(300, 0.01f);
+  RunningErrorSum sum;
+  sum.Reset(terms);
+  terms[10] = -5.0f;
+  EXPECT_EQ(sum.Update(terms, 10, 11), SequentialSum(terms));
+  terms[200] = NAN;
+  EXPECT_TRUE(std::isnan(sum.Update(terms, 200, 201)));
+  terms[200] = 0.5f;
+  EXPECT_EQ(sum.Update(terms, 200, 201), SequentialSum(terms));
+}
+
+// A model and target of n frames with a changing list of commands.
+struct TrialFixture {
+  explicit TrialFixture(int n, int mode) : target(n), weight(n), phr(n), acc(n) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int k = 0; k < n; ++k) {
+      target[k] = 4.4f + 0.3f * std::sin(k * 0.013f) + 0.05f * u(rng);
+      weight[k] = k % 37 < 5 ? 0.0f : 9000.0f * u(rng);
+      phr[k] = 0.2f * u(rng);
+      acc[k] = 0.1f * u(rng);
+    }
+    ctx.target = target;
+    ctx.weight = weight;
+    ctx.phr_comp = phr;
+    ctx.acc_comp = acc;
+    ctx.ln_fb = 4.3f;
+    ctx.n_f0_start = 12;
+    ctx.n_f0_stop = n - 20;
+    ctx.mode = mode;
+  }
+  SearchContext Reference() const {
+    SearchContext r = ctx;
+    r.evaluation = TrialEvaluation::kReference;
+    return r;
+  }
+  std::vector<float> target, weight, phr, acc;
+  SearchContext ctx;
+};
+
+TEST(IncrementalTrials, AccentTrialsGiveTheReferenceErrorsExactly) {
+  for (int mode : {0, 1}) {
+    TrialFixture f(3000, mode);
+    std::vector<AccentCommand> list;
+    for (int i = 0; i < 25; ++i) {
+      AccentCommand a;
+      a.T1 = 30.0f + 115.0f * i + 0.37f * i;
+      a.T2 = a.T1 + 20.0f + (i % 4) * 9.5f;
+      a.Aa = 0.1f + 0.02f * (i % 5);
+      a.beta = 0.2f;
+      list.push_back(a);
+    }
+    list.back().T2 = 2990.0f;  // its tail runs past the last frame
+    const SearchContext ref_ctx = f.Reference();
+    TrialEvaluator reference(ref_ctx);
+    IncrementalTrials incremental(f.ctx);
+    ASSERT_EQ(incremental.Accents(list, -1), reference.Accents(list, -1));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int trial = 0; trial < 300; ++trial) {
+      const int i = trial % 25;
+      AccentCommand& a = list[i];
+      switch (trial % 3) {
+        case 0:
+          a.Aa += 0.025f * u(rng);
+          break;
+        case 1:
+          a.T1 = std::min(a.T2, a.T1 + 2.0f * u(rng));
+          break;
+        default:
+          a.T2 = std::max(a.T1, a.T2 + 2.0f * u(rng));
+          break;
+      }
+      ASSERT_EQ(incremental.Accents(list, i), reference.Accents(list, i))
+          << "mode " << mode << " trial " << trial;
+    }
+  }
+}
+
+TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
+  for (int mode : {0, 1}) {
+    TrialFixture f(4000, mode);
+    std::vector<PhraseCommand> list;
+    for (int i = 0; i < 12; ++i) {
+      PhraseCommand p;
+      p.T0 = -30.0f + 330.0f * i;
+      p.T0e = 3999.0f;
+      p.Ap = 0.1f + 0.05f * (i % 3);
+      p.alpha = 0.02f;
+      list.push_back(p);
+    }
+    const SearchContext ref_ctx = f.Reference();
+    TrialEvaluator reference(ref_ctx);
+    IncrementalTrials incremental(f.ctx);
+    ASSERT_EQ(incremental.Phrases(list, -1), reference.Phrases(list, -1));
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    int exact = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+      const int i = trial % 12;
+      if (trial % 2)
+        list[i].Ap = std::max(0.0f, list[i].Ap + 0.025f * u(rng));
+      else
+        list[i].T0 += 2.0f * u(rng);
+      const float e_inc = incremental.Phrases(list, i);
+      const float e_ref = reference.Phrases(list, i);
+      // Tails below 1e-12 are left out until the search ends: at most a last-bit difference.
+      ASSERT_NEAR(e_inc, e_ref, 1e-6f * e_ref) << "mode " << mode << " trial " << trial;
+      exact += e_inc == e_ref;
+    }
+    EXPECT_GE(exact, 190) << "mode " << mode;
+
+    std::vector<float> a(4000), b(4000);
+    PhraseComponent(list, a);
+    incremental.PhraseComponentOf(list, b);
+    EXPECT_EQ(a, b) << "the pure component is the reference one";
+  }
+}
+
+// One whole run in a fresh folder; returns the PAC text and the final error.
+struct RunResult {
+  int status = -1;
+  std::string pac;
+  double final_error = -1.0;
+};
+
+RunResult RunOn(const fs::path& contour, TrialEvaluation evaluation) {
+  TempDir dir;
+  fs::copy_file(contour, dir.File("u.f0_ascii"));
+  fs::copy_file(fs::path(PROJECT_SOURCE_DIR) / "extract/accent1Hz.fir", dir.File("accent1Hz.fir"));
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  std::vector<std::string> args = {"Conturon", "u.f0_ascii", "0", "4", "0.0001", "auto", "2"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  CapturedIo cap;
+  RunResult r;
+  r.status = RunConturon(static_cast<int>(argv.size()), argv.data(), cap.io(), evaluation);
+  fs::current_path(here);
+  r.pac = ReadText(dir.File("u.PAC"));
+  const std::string out = cap.out.Text();
+  const std::size_t at = out.rfind("*******total_delta ");
+  if (at != std::string::npos)
+    std::sscanf(out.c_str() + at, "*******total_delta %lf", &r.final_error);
+  return r;
+}
+
+std::vector<fs::path> AgreementContours() {
+  const fs::path data(TEST_DATA_DIR);
+  std::vector<fs::path> files;
+  for (const char* folder : {"extract/agreement", "extract/speech"})
+    for (const fs::directory_entry& e : fs::directory_iterator(data / folder))
+      if (e.path().extension() == ".f0_ascii") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Both computations on synthetic contours of 3-16 s and speech: the PAC files agree (to
+// their four decimals) on at least 90 % of the contours, the final error within 1 % on all.
+TEST(TrialEvaluation, WholeRunsAgreeWithTheReferenceComputation) {
+  const std::vector<fs::path> files = AgreementContours();
+  ASSERT_GE(files.size(), 12u);
+  int same = 0;
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    const RunResult inc = RunOn(f, TrialEvaluation::kIncremental);
+    const RunResult ref = RunOn(f, TrialEvaluation::kReference);
+    ASSERT_EQ(inc.status, 0);
+    ASSERT_EQ(ref.status, 0);
+    ASSERT_FALSE(ref.pac.empty());
+    ASSERT_GT(ref.final_error, 0.0);
+    EXPECT_NEAR(inc.final_error, ref.final_error, 0.01 * ref.final_error);
+    same += inc.pac == ref.pac;
+  }
+  EXPECT_GE(same * 10, static_cast<int>(files.size()) * 9)
+      << same << " of " << files.size() << " PAC files agree";
+}
+
+}  // namespace
+}  // namespace extract

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """Times full Conturon runs on synthetic contours of several lengths.
 
-    bench/conturon_bench.py [--durations 3 10 30 60] [--repeat 3] [--program PATH ...]
+    bench/conturon_bench.py [--durations 3 8 20 40 80] [--repeat 3] [--program PATH ...]
 
 For each length a contour is composed from known random commands (scripts/synth_contour.py
 --random, fixed seed) and Conturon runs on it with entry 0, exit 4, error 0.0001, auto Fb
 and alpha 2 in a temporary folder. Printed per program and length: the best wall time of
 a run over --repeat runs, the number of refinement passes (the pass lines of the four
-fits), the time per pass (run time / passes) and the final error of the run. Programs
-default to build/extract/Conturon and, when present, build/extract/Conturon-earlier.
+fits), the time per pass (run time / passes), the final error of the run and whether its
+PAC file is the one of the first program. Then, per program, time(longest) /
+time(second length), e.g. 80 s over 8 s. Programs default to build/extract/Conturon,
+build/bench/Conturon-reference (the reference trial computation of the refinement) and,
+when present, the same pair of the earlier build.
 """
 import argparse
 import os
@@ -42,19 +45,23 @@ def run_once(program, workdir):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--durations", type=float, nargs="+", default=[3, 10, 30, 60])
+    ap.add_argument("--durations", type=float, nargs="+", default=[3, 8, 20, 40, 80])
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--seed", type=int, default=11)
     ap.add_argument("--program", action="append")
     args = ap.parse_args()
-    defaults = [os.path.join(ROOT, "build/extract", p) for p in ("Conturon", "Conturon-earlier")]
+    defaults = [os.path.join(ROOT, "build", p) for p in (
+        "extract/Conturon", "bench/Conturon-reference", "extract/Conturon-earlier",
+        "bench/Conturon-earlier-reference")]
     programs = [os.path.abspath(p) for p in args.program] if args.program else [
         p for p in defaults if os.path.exists(p)]
     fir = os.path.join(ROOT, "extract/accent1Hz.fir")
     synth = os.path.join(ROOT, "scripts/synth_contour.py")
-    print("%-18s %8s %8s %10s %8s %12s %10s" % ("program", "length_s", "frames", "run_s",
-                                                 "passes", "per_pass_ms", "final_err"))
+    print("%-28s %8s %8s %10s %8s %12s %10s %9s" % (
+        "program", "length_s", "frames", "run_s", "passes", "per_pass_ms", "final_err",
+        "same_pac"))
     status = 0
+    times = {}
     with tempfile.TemporaryDirectory() as tmp:
         shutil.copy(fir, tmp)
         for seconds in args.durations:
@@ -63,6 +70,7 @@ def main():
                            stdout=subprocess.DEVNULL)
             with open(os.path.join(tmp, "bench.f0_ascii")) as f:
                 n_frames = sum(1 for _ in f)
+            pacs = {}
             for program in programs:
                 best = None
                 for _ in range(args.repeat):
@@ -72,11 +80,24 @@ def main():
                         status = 1
                     if best is None or elapsed < best[0]:
                         best = (elapsed, passes, final)
+                with open(os.path.join(tmp, "bench.PAC")) as f:
+                    pacs[program] = f.read()
                 elapsed, passes, final = best
+                times[(program, seconds)] = elapsed
                 per_pass = 1000.0 * elapsed / passes if passes else float("nan")
-                print("%-18s %8g %8d %10.3f %8d %12.2f %10s" % (
-                    os.path.basename(program), seconds, n_frames, elapsed, passes, per_pass,
-                    "%.6f" % final if final is not None else "-"), flush=True)
+                # A reference program is compared with the program before it (same build).
+                index = programs.index(program)
+                partner = programs[index - 1] if index % 2 else program
+                print("%-28s %8g %8d %10.3f %8d %12.2f %10s %9s" % (
+                    os.path.relpath(program, os.path.join(ROOT, "build")), seconds, n_frames,
+                    elapsed, passes, per_pass, "%.6f" % final if final is not None else "-",
+                    "yes" if pacs[partner] == pacs[program] else "no"), flush=True)
+    if len(args.durations) >= 2:
+        short, long_ = args.durations[1], args.durations[-1]
+        for program in programs:
+            print("%-28s time(%g s) / time(%g s) = %.1f" % (
+                os.path.relpath(program, os.path.join(ROOT, "build")), long_, short,
+                times[(program, long_)] / times[(program, short)]))
     return status
 
 

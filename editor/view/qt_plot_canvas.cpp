@@ -98,7 +98,7 @@ void QPainterCanvas::LineTo(int x, int y) {
   if (to == m_pos) return;
   const int dx = std::abs(to.x() - m_pos.x());
   const int dy = -std::abs(to.y() - m_pos.y());
-  if (m_penWidth > 1 || dx - dy > kMaxStepLinePx) {
+  if (m_penWidth > 1 || static_cast<long long>(dx) - dy > kMaxStepLinePx) {
     FlushPoints();
     QPen pen(m_penColor);
     pen.setWidth(m_penWidth == 1 ? 0 : m_penWidth);

@@ -295,6 +295,23 @@ TEST(PlotPanel, LabelsInsideTheVisibleRange) {
                   "M 71 11", "L 71 29", "text 'b' 61 16 71 36 center"}));
 }
 
+TEST(PlotPanel, EmptyRangesAndTinyRectanglesPaintWithoutFault) {
+  // Zero-width ranges and plot rectangles divide by zero; the pixels stay integers and
+  // nothing inside the window is drawn from them.
+  for (const PixelRect outer : {PixelRect{0, 0, 112, 60}, PixelRect{10, 10, 20, 20}}) {
+    CPlotPanel panel;
+    panel.SetOuterRect(outer);
+    panel.SetRange(1.0, 1.0, 0.0, 0.0);
+    panel.SetSeries(std::vector<double>{1, 1, 2}, std::vector<double>{0, 0, 5}, '-', Rgb{1, 1, 1},
+                    0);
+    panel.xLabels.MakeTicks(0, 2, 0.5, 1);
+    RecordingCanvas canvas;
+    panel.Paint(canvas);
+    EXPECT_GE(panel.XToPixel(2.0), -CPlotPanel::kPixelLimit);
+    EXPECT_LE(panel.XToPixel(2.0), CPlotPanel::kPixelLimit);
+  }
+}
+
 TEST(PlotPanel, ClearSeriesStopsDrawing) {
   CPlotPanel panel = SmallPanel();
   panel.SetSeries(std::vector<double>{1, 2}, std::vector<double>{9, 9}, '-', Rgb{1, 2, 3}, 9);

@@ -26,6 +26,7 @@
 #include "io/editor_settings.h"
 #include "io/praat_link.h"
 #include "io/recording.h"
+#include "io/speech_frame.h"
 #include "view/auto_extract_dlg.h"
 #include "view/dialog_base.h"
 #include "view/sound_player.h"
@@ -176,6 +177,11 @@ class CEditorDlg : public CDialogBase {
   void LoadRecording();
   void OnOpenPac();
   void OnSavePac();
+  // Reads m_pacPath into the model and shows it ("Open PAC", "Auto Pac"); tells the
+  // user about commands that did not fit and files that are no PAC file.
+  void LoadPac();
+  // Reads the recording's CSV parameter set (created empty where missing).
+  void LoadCsvSet();
 
   // Outside tools (editor_dlg_tools.cpp).
   void OnSaveWav();
@@ -247,6 +253,7 @@ class CEditorDlg : public CDialogBase {
   CPlotPanel m_phrasePanel;
 
   F0Table m_f0Table;
+  CSpeechFrame m_speech;
 
   QString m_wavPath;
   QString m_wavDir;
@@ -273,6 +280,9 @@ class CEditorDlg : public CDialogBase {
 
  private:
   void CreateControls();
+  // LoadRecording's work; false (message shown, nothing changed) when the WAV cannot
+  // be read.
+  bool LoadRecordingFiles();
   void ConnectControls();
   // Rectangle of a panel for QWidget::update (right and bottom exclusive).
   static QRect ToQRect(const PixelRect& r);

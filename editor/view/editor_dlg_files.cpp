@@ -1,13 +1,172 @@
 // Opening a recording with its companion files, and the PAC and CSV parameter files.
+// The files are read and written by io (recording, pac_file, csv_set); these handlers
+// ask, fill the panels, report and refresh.
+#include <QFileInfo>
+#include <QPushButton>
+#include <cmath>
+#include <iostream>
+
+#include "io/companion_names.h"
+#include "io/csv_set.h"
+#include "io/pac_file.h"
 #include "view/editor_dlg.h"
 #include "view/editor_ids.h"
 
 namespace editor {
 
-void CEditorDlg::OnOpenWav() {}
-void CEditorDlg::OpenWavPath(const QString&) {}
-void CEditorDlg::LoadRecording() {}
-void CEditorDlg::OnOpenPac() {}
-void CEditorDlg::OnSavePac() {}
+namespace {
+
+constexpr Rgb kWaveColor{0, 170, 85};
+constexpr Rgb kF0FromFileColor{255, 0, 255};
+constexpr Rgb kF0ComputedColor{255, 0, 0};
+constexpr double kTickStepS = 0.5;
+
+void Warn(CEditorDlg& dlg, const std::string& text) {
+  if (text.empty()) return;
+  dlg.Prompts().MessageBox(&dlg, QString::fromStdString(text), MsgButtons::kOk, MsgIcon::kWarning);
+}
+
+}  // namespace
+
+void CEditorDlg::OnOpenWav() {
+  const auto chosen = Prompts().OpenFileName(this, m_wavPath, kWavOpenFilter);
+  if (!chosen || chosen->isEmpty()) return;
+  OpenWavPath(*chosen);
+}
+
+void CEditorDlg::OpenWavPath(const QString& path) {
+  // The chosen name is taken over before the check, so that the next dialog starts
+  // with it; an unreadable file gives the names of the open recording back below.
+  const QString keptPath = m_wavPath, keptDir = m_wavDir, keptTitle = m_wavTitle;
+  const QFileInfo info(path);
+  m_wavPath = info.absoluteFilePath();
+  m_wavTitle = QString::fromStdString(RecordingTitle(m_wavPath.toStdString()));
+  m_wavDir = QString::fromStdString(RecordingDir(m_wavPath.toStdString()));
+  if (!info.isFile()) {
+    Prompts().MessageBox(this, kWaveNotFound, MsgButtons::kOk);
+    return;
+  }
+
+  if (!LoadRecordingFiles()) {
+    m_wavPath = keptPath;
+    m_wavDir = keptDir;
+    m_wavTitle = keptTitle;
+    return;
+  }
+
+  Button(ids::kAutoPac)->setEnabled(true);
+  Button(ids::kReSynthesis)->setEnabled(true);
+  m_params.frameCount = static_cast<int>(m_f0Table.RowCount());
+  setWindowTitle(m_wavPath);
+  ResetModel();
+  if (m_settings.bUsePACFormat == 0) LoadCsvSet();
+}
+
+void CEditorDlg::LoadRecording() { LoadRecordingFiles(); }
+
+bool CEditorDlg::LoadRecordingFiles() {
+  const LoadedRecording rec =
+      editor::LoadRecording(m_wavPath.toStdString(), m_speech, m_f0Table, PraatServices());
+  if (!rec.diagnostics.empty()) std::cerr << "Pitchwright: " << rec.diagnostics << "\n";
+  if (rec.status != 1) {
+    // The open recording, its samples, F0 and panels stay as they are.
+    Warn(*this, rec.message);
+    return false;
+  }
+
+  m_f0FromFile = rec.f0FromFile ? 1 : 0;
+  m_labelsLoaded = rec.labelsLoaded ? 1 : 0;
+  AxisLabels& segments = m_f0Panel.segmentLabels;
+  segments.Allocate(static_cast<int>(rec.labels.size()));
+  for (std::size_t j = 0; j < rec.labels.size(); ++j) {
+    segments.SetLabel(static_cast<int>(j), rec.labels[j].timeS, rec.labels[j].text);
+  }
+  segments.shown = rec.labelsLoaded;
+
+  const double last = rec.lastWaveTimeS;
+  m_wavePanel.SetRange(kPanelStartS, last, -1.0, 1.0);
+  m_wavePanel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
+  m_wavePanel.yLabels.MakeTicks(-1.0, 1.0, 0.5, 1);
+  m_wavePanel.SetSeries(rec.waveTimesS, rec.waveValues, '-', kWaveColor, 0);
+
+  m_f0Panel.SetRange(kPanelStartS, last, std::log(50.0), std::log(450.0));
+  m_f0Panel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
+  const auto ticks = F0PanelTicks();
+  m_f0Panel.yLabels.Allocate(static_cast<int>(ticks.size()));
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    m_f0Panel.yLabels.SetLabel(static_cast<int>(k), ticks[k].value, ticks[k].text);
+  }
+  m_f0Panel.SetSeries(rec.f0TimesS, rec.f0LnValues, '+',
+                      rec.f0FromFile ? kF0FromFileColor : kF0ComputedColor, 0);
+
+  m_alpha = m_params.phrases.defaultAlpha;
+  m_beta = m_params.tones.defaultBeta;
+  m_gamma = ModelParams::kDefaultGamma;
+  m_params.gamma = ModelParams::kDefaultGamma;
+
+  m_tonePanel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
+  m_phrasePanel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
+
+  SetupAfterLoad();
+  UpdateData(false);
+  UpdateThumb();
+  update();
+  return true;
+}
+
+void CEditorDlg::LoadCsvSet() {
+  const CsvSetResult set = editor::LoadCsvSet(m_wavPath.toStdString(), m_params, std::cout);
+  m_toneCsvPath = QString::fromStdString(set.tonePath);
+  m_phraseCsvPath = QString::fromStdString(set.phrasePath);
+  m_paramCsvPath = QString::fromStdString(set.paramPath);
+  m_alpha = m_params.phrases.defaultAlpha;
+  m_beta = m_params.tones.defaultBeta;
+  m_gamma = m_params.gamma;
+  UpdateData(false);
+  SetupAfterLoad();
+  Warn(*this, set.message);
+}
+
+void CEditorDlg::LoadPac() {
+  const PacReadResult read = ReadPacFile(m_pacPath.toStdString(), m_params);
+  m_alpha = FirstAlpha(m_params);
+  m_beta = FirstBeta(m_params);
+  m_gamma = m_params.gamma;
+  UpdateData(false);
+  SetupAfterLoad();
+  // Commands left out for want of room, a file ending early, or one that is no PAC file.
+  Warn(*this, read.message);
+}
+
+void CEditorDlg::OnOpenPac() {
+  const QString proposed = QString::fromStdString(ProposedPacPath(m_wavPath.toStdString()));
+  const auto chosen = Prompts().OpenFileName(this, proposed, kPacOpenFilter);
+  if (!chosen || chosen->isEmpty()) return;
+  m_pacPath = *chosen;
+  if (!QFileInfo(m_pacPath).isFile()) {
+    Prompts().MessageBox(this, kPacNotFound, MsgButtons::kOk);
+    return;
+  }
+  m_handle = -1;
+  LoadPac();
+  m_tonePanel.SetVisibleX(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax());
+  m_phrasePanel.SetVisibleX(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax());
+  update();
+}
+
+void CEditorDlg::OnSavePac() {
+  const QString proposed = QString::fromStdString(ProposedPacPath(m_wavPath.toStdString()));
+  const auto chosen = Prompts().SaveFileName(this, proposed, kPacSaveFilter);
+  if (!chosen || chosen->isEmpty()) return;
+  m_pacPath = QString::fromStdString(SavePacPath(chosen->toStdString()));
+  if (QFileInfo::exists(m_pacPath) &&
+      Prompts().MessageBox(this, QString::fromUtf8(kPacOverwriteQuestion), MsgButtons::kYesNoCancel,
+                           MsgIcon::kQuestion) != MsgResult::kYes) {
+    return;
+  }
+  m_params.frameCount = static_cast<int>(m_f0Table.RowCount());
+  // The file is replaced only by a complete one; a failure is said, not passed over.
+  Warn(*this, WritePacFile(m_pacPath.toStdString(), m_params).message);
+}
 
 }  // namespace editor

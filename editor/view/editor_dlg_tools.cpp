@@ -99,24 +99,6 @@ std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::pa
   return done ? std::string() : dlg.m_praat.FailureMessage();
 }
 
-// Reads m_pacPath into the model and shows it, as "Open PAC" does.
-void LoadPac(CEditorDlg& dlg) {
-  const PacReadResult read = ReadPacFile(dlg.m_pacPath.toStdString(), dlg.m_params);
-  const ModelParams& params = dlg.m_params;
-  dlg.m_alpha =
-      params.phrases.Count() > 0 ? params.phrases.ItemAt(1).alpha : params.phrases.defaultAlpha;
-  dlg.m_beta = params.tones.Count() > 0 ? params.tones.ItemAt(1).beta : params.tones.defaultBeta;
-  dlg.m_gamma = params.gamma;
-  dlg.UpdateData(false);
-  dlg.SetupAfterLoad();
-  const std::string leftOut =
-      LeftOutMessage(dlg.m_pacPath.toStdString(), read.phrasesLeftOut, read.tonesLeftOut);
-  if (!leftOut.empty()) {
-    dlg.Prompts().MessageBox(&dlg, QString::fromStdString(leftOut), MsgButtons::kOk,
-                             MsgIcon::kWarning);
-  }
-}
-
 }  // namespace
 
 void CEditorDlg::EnsurePraat() {
@@ -204,7 +186,7 @@ void CEditorDlg::OnAutoPac() {
     return;
   }
   m_pacPath = QString::fromStdString(run.pacPath.string());
-  LoadPac(*this);
+  LoadPac();
   m_tonePanel.SetVisibleX(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax());
   m_phrasePanel.SetVisibleX(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax());
   update();

@@ -18,6 +18,7 @@
 #include "extract/phrase_init.h"
 #include "extract/pruning.h"
 #include "extract/replace_file.h"
+#include "extract/refined_mode.h"
 #include "extract/refinement.h"
 #include "extract/smoothing.h"
 #include "extract/syllable_labels.h"
@@ -256,7 +257,10 @@ Step PlaceHfcAccents(Run& run) {
 
 // Step 13.
 Step EstimateAmplitudes(Run& run) {
-  DetermineBaseFrequency(run);
+  if (run.refined)
+    RefinedBaseFrequency(run);
+  else
+    DetermineBaseFrequency(run);
   LogPhraseAmplitudes(run);
   EstimateAccentAmplitudes(run.hfc, run.n_frames, run.accents);
   AdjustAccentEnds(run.pauses, run.accents, run.io);
@@ -331,6 +335,7 @@ Step RefineToExtracted(Run& run) {
   }
   PruneByIndex(run);
   ExtractedFit(run);
+  if (run.refined) RefinedPostFit(run);
   PruneFinal(run);
   CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
   WriteCommands(run, 4);
@@ -436,13 +441,19 @@ Step RunStages(Run& run, RunFiles& files) {
 
 }  // namespace
 
-int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation) {
+int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation,
+                ExtractionProgram program) {
   Run run;
   run.io = io;
   run.evaluation = evaluation;
   run.io.log = nullptr;
+  std::vector<char*> args;
+  if (!TakeModeOptions(argc, argv, program, run, args)) {
+    std::fflush(run.io.out);
+    return -1;
+  }
   RunFiles files;
-  Step result = ReadCommandLine(argc, argv, run, files);
+  Step result = ReadCommandLine(static_cast<int>(args.size()) - 1, args.data(), run, files);
   if (result.next == Next::kGoOn) result = RunStages(run, files);
   // Step 19. The table is replaced by what was written, an empty one when the run ended
   // before the table step.

@@ -1,6 +1,7 @@
 // The Conturon run: command line, files, the stages in order, the per-run table.
 #pragma once
 
+#include "extract/refined_mode.h"
 #include "extract/types.h"
 
 namespace extract {
@@ -8,8 +9,11 @@ namespace extract {
 // Runs Conturon on argv (argv[0] the program name) with its messages on io (io.log is
 // opened by the run itself). Returns the exit status: 0, or -1 for usage errors, a bad
 // file name and files that cannot be opened. evaluation picks the trial computation of the
-// refinement (both give the same commands up to rounding).
+// refinement (both give the same commands up to rounding). Leading options ("--refined";
+// Contura: "--positive") are taken out first; Contura runs the refined mode with negative
+// accent commands.
 int RunConturon(int argc, char** argv, RunIo io,
-                TrialEvaluation evaluation = TrialEvaluation::kIncremental);
+                TrialEvaluation evaluation = TrialEvaluation::kIncremental,
+                ExtractionProgram program = ExtractionProgram::kConturon);
 
 }  // namespace extract

@@ -11,6 +11,7 @@ namespace {
 // Plausible range of the amplitude-duration index.
 constexpr float kMinIndex = 0.53f;
 constexpr float kMaxIndex = 1.43f;
+constexpr float kRefinedMaxIndex = 1.25f;
 
 void Log(const RunIo& io, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void Log(const RunIo& io, const char* fmt, ...) {
@@ -24,6 +25,8 @@ void Log(const RunIo& io, const char* fmt, ...) {
 bool IsShort(const AccentCommand& a) { return a.T2 - a.T1 <= kShortAccentFrames; }
 
 int Count(const Run& run) { return static_cast<int>(run.accents.size()); }
+
+float MaxIndex(const Run& run) { return run.refined ? kRefinedMaxIndex : kMaxIndex; }
 
 void ListWithBeta(const Run& run) {
   for (int i = 0; i < Count(run); ++i) {
@@ -58,10 +61,10 @@ float AccentIndex(float T1, float T2, float Aa) {
   return static_cast<float>(std::log(duration_ms) / std::log(amplitude));
 }
 
-int IndexTest(float T1, float T2, float Aa) {
+int IndexTest(float T1, float T2, float Aa, float max_index) {
   if (T2 - T1 == 0.0f || Aa == 0.0f) return 1;
   const float idx = AccentIndex(T1, T2, Aa);
-  if (std::isnan(idx) || idx < kMinIndex || idx > kMaxIndex) return 1;
+  if (std::isnan(idx) || idx < kMinIndex || idx > max_index) return 1;
   return 0;
 }
 
@@ -88,7 +91,7 @@ void DeleteShortAccents(Run& run) {
 void PruneByIndex(Run& run) {
   for (int k = 0; k < Count(run);) {
     const AccentCommand& a = run.accents[k];
-    if (!IndexTest(a.T1, a.T2, a.Aa)) {
+    if (!IndexTest(a.T1, a.T2, a.Aa, MaxIndex(run))) {
       ++k;
       continue;
     }
@@ -108,7 +111,7 @@ void PruneFinal(Run& run) {
   }
   for (int k = 0; k < Count(run);) {
     const AccentCommand& a = run.accents[k];
-    if (!IndexTest(a.T1, a.T2, a.Aa) && !IsShort(a)) {
+    if (!IndexTest(a.T1, a.T2, a.Aa, MaxIndex(run)) && !IsShort(a)) {
       ++k;
       continue;
     }

@@ -21,8 +21,8 @@ void DeleteAccent(std::vector<AccentCommand>& accents, int k);
 float AccentIndex(float T1, float T2, float Aa);
 
 // 1 when the command is to be removed: zero duration or amplitude, or an index outside
-// [0.53, 1.43] or not a number; 0 when it is kept.
-int IndexTest(float T1, float T2, float Aa);
+// [0.53, max_index] or not a number; 0 when it is kept. The refined mode uses 1.25.
+int IndexTest(float T1, float T2, float Aa, float max_index = 1.43f);
 
 // Before the spline fit: removes commands of 5 frames or less and lists the rest.
 void DeleteShortAccents(Run& run);

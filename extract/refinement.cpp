@@ -19,6 +19,8 @@ constexpr float kTimeConstantStep = 0.005f;
 constexpr int kMaxStalledPasses = 20;
 // First phrase command of the earlier build: this far before the onset, in frames.
 constexpr float kEarlierFirstPhraseLead = 50.0f;
+// First phrase command of the refined mode: at least this far before the onset, in frames.
+constexpr float kRefinedFirstPhraseLead = 5.0f;
 
 void Log(const RunIo& io, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void Log(const RunIo& io, const char* fmt, ...) {
@@ -180,7 +182,8 @@ SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx
   const auto evaluate = [&](int changed) { return eval.Accents(accents, changed); };
   const auto stop_at_negative = [&](int i) {
     // Only commands read from a PAC file can be negative; the run stops to show them.
-    if (kEarlierBuild || accents[i].Aa >= 0.0f || ctx.io == nullptr) return;
+    if (kEarlierBuild || ctx.negative_accents || accents[i].Aa >= 0.0f || ctx.io == nullptr)
+      return;
     std::fprintf(ctx.io->out, "%i %f %i\n", i, accents[i].Aa, accents[i].pol);
     WaitForKey(*ctx.io);
   };
@@ -257,6 +260,10 @@ SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx
       if (!up) p.T0 = std::max(p.T0, p.pauseEnd - 1.0f / p.alpha);
     }
     if (i != 0) return;
+    if (ctx.refined) {
+      p.T0 = std::max(std::min(p.T0, onset - kRefinedFirstPhraseLead), onset - 1.0f / p.alpha);
+      return;
+    }
     // The first command stays before the onset, at the rise time of its response.
     p.T0 = std::min(p.T0, onset);
     if (kEarlierBuild) {
@@ -354,6 +361,8 @@ SearchContext ContextOf(Run& run, std::span<const float> target, int mode) {
   ctx.mode = mode;
   ctx.io = &run.io;
   ctx.evaluation = run.evaluation;
+  ctx.refined = run.refined != 0;
+  ctx.negative_accents = run.negative_accents != 0;
   return ctx;
 }
 

@@ -37,6 +37,8 @@ struct SearchContext {
   int mode = 1;
   const RunIo* io = nullptr;  // SearchAa's stop at negative amplitudes; may be null
   TrialEvaluation evaluation = TrialEvaluation::kIncremental;
+  bool refined = false;           // the first phrase command moves, 5 to 1/alpha frames early
+  bool negative_accents = false;  // negative amplitudes are normal: no stop at them
 };
 
 // Error of the list as it stands on entry and after every command has had its trial.

@@ -105,6 +105,8 @@ struct Run {
   float tp_frames = 75.0f;
   int use_labels = 0;
   std::string label_ext;
+  int refined = 0;           // 1: the refined mode (option --refined, and Contura)
+  int negative_accents = 0;  // 1: the refined mode adds negative accent commands (Contura)
 
   // Derived state.
   std::string name;  // first argument up to its last '.'

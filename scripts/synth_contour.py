@@ -36,6 +36,8 @@ Options (times in seconds, may repeat where marked):
                       1.5-3 s between pauses of 0.45-0.7 s, one phrase command 0.3 s before
                       each phrase, accents of 0.12-0.3 s every 0.35-0.7 s, short unvoiced
                       gaps of 20-80 ms; adds to the commands given
+    --falls F         with --random: the fraction F of the accents are falls, with negative
+                      amplitudes of 0.15-0.3 (default 0)
 The command list of --random is printed to standard output.
 """
 import argparse
@@ -89,8 +91,9 @@ def accent_component(n, accents, beta):
     return out
 
 
-def compose(seconds, rng, alpha):
-    """Commands and unvoiced stretches of a random utterance of the given length."""
+def compose(seconds, rng, alpha, falls=0.0):
+    """Commands and unvoiced stretches of a random utterance of the given length; the
+    given fraction of the accents are falls (negative amplitudes of 0.15-0.3)."""
     phrases, accents, unvoiced = [], [], [(0.0, 0.3)]
     t = 0.3
     end = seconds - 0.3
@@ -100,8 +103,10 @@ def compose(seconds, rng, alpha):
         a = t + rng.uniform(0.05, 0.3)
         while a + 0.12 < group_end - 0.1:
             length = rng.uniform(0.12, 0.3)
-            accents.append((round(a, 2), round(min(a + length, group_end - 0.1), 2),
-                            round(rng.uniform(0.2, 0.5), 3)))
+            aa = round(rng.uniform(0.2, 0.5), 3)
+            if falls > 0.0 and rng.random() < falls:
+                aa = -round(rng.uniform(0.15, 0.3), 3)
+            accents.append((round(a, 2), round(min(a + length, group_end - 0.1), 2), aa))
             a += length + rng.uniform(0.2, 0.45)
         g = t + rng.uniform(0.15, 0.4)
         while g < group_end - 0.15:
@@ -145,6 +150,7 @@ def main(argv):
     p.add_argument("--noise", type=float, default=0.005)
     p.add_argument("--seed", type=int, default=0)
     p.add_argument("--random", type=float, metavar="SECONDS")
+    p.add_argument("--falls", type=float, default=0.0, metavar="FRACTION")
     # Values such as "-0.4:0.5" would look like options to the parser.
     joined = []
     for arg in argv:
@@ -157,7 +163,7 @@ def main(argv):
     rng = random.Random(args.seed)
     phrases, accents, unvoiced = list(args.phrase), list(args.accent), list(args.unvoiced)
     if args.random:
-        rp, ra, ru = compose(args.random, rng, args.alpha)
+        rp, ra, ru = compose(args.random, rng, args.alpha, args.falls)
         phrases += rp
         accents += ra
         unvoiced += ru

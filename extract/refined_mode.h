@@ -1,0 +1,64 @@
+// The refined extraction mode (`Conturon --refined`) and Contura's negative accent commands.
+//
+// The refined mode changes four things of the default pipeline; three of them are small
+// hooks in their stages (the first phrase command's search bound in SearchT0, the upper
+// index bound of the pruning), the others live here:
+//   1. RefinedBaseFrequency: in auto mode ln Fb is a low percentile of the voiced lf0
+//      values instead of the minimum of lfc, which the high-pass leaves too low;
+//   2. RefinedPostFit, between the fit to the extracted contour and the final pruning:
+//      (a) weak phrase commands go, (b) long accents split where two fit better,
+//      (c) accents are added where the contour stays above the model (and, for Contura,
+//      negative ones where it stays below), (d) commands are removed while an
+//      information criterion favours the smaller set, (e) the final pruning, (a) again
+//      and a last fit. Every change is followed by a "refit": the extracted fit again.
+// The voiced error of the criteria is the sum of squared differences between lf0 and the
+// model over the voiced frames of the analysed stretch, in double precision.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extract/types.h"
+
+namespace extract {
+
+// Which program runs: Contura is the refined mode with negative accent commands.
+enum class ExtractionProgram { kConturon, kContura };
+
+// Takes the options (leading arguments that start with "--") out of argv, sets the
+// mode of run and returns the remaining arguments (argv[0] first). Conturon knows
+// "--refined"; Contura "--positive" (no negative commands) and "--refined" (no effect).
+// An unknown option prints "Unknown option %s\n" and the usage on io.out and gives
+// false.
+bool TakeModeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
+                     std::vector<char*>& args);
+
+// Percentile of the voiced lf0 values used as ln Fb: 3rd in the refined mode, 10th with
+// negative accent commands (falls pull the lowest values below the base).
+float BaseFrequencyPercentile(const Run& run);
+
+// Base frequency of the refined mode: in auto mode the percentile above of lf0[k],
+// k = n_f0_start..n_f0_stop, over the frames with a non-zero voicing flag and a real log
+// value; without such frames, and in fixed mode, that of DetermineBaseFrequency. Logs
+// "fmin %f\n" and subtracts ln_fb from lfc as DetermineBaseFrequency does.
+void RefinedBaseFrequency(Run& run);
+
+// The voiced error of the model of the given lists against run.lf0, and in n the number
+// of frames it sums over.
+double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
+                   const std::vector<AccentCommand>& accents, int& n);
+
+// Accents for the stretches where the residual lf0_spline - model stays on one side
+// (sign +1: above, -1: below) outside the pauses: a stretch starts beyond 0.05, goes on
+// beyond 0.025 and needs at least min_frames frames. Returns them in time order, before
+// clipping to the existing commands.
+std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_frames);
+
+// Inserts a in T1 order, clipped to its neighbours; false (not inserted) when it is then
+// 5 frames or shorter.
+bool InsertAccent(std::vector<AccentCommand>& accents, AccentCommand a);
+
+// Steps (a) to (e) above, on the run's lists; leaves the components of the final lists.
+void RefinedPostFit(Run& run);
+
+}  // namespace extract

@@ -231,7 +231,7 @@ bool TakeModeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
   return true;
 }
 
-float BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10f : 0.03f; }
+double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
 
 void RefinedBaseFrequency(Run& run) {
   std::vector<float> values;
@@ -281,9 +281,7 @@ std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_fra
   const int first = std::max(run.n_f0_start, 0);
   const int last = std::min(run.n_f0_stop, n_frames - 1);
   // The residual on the side of sign, so that rises and falls are found alike.
-  const auto r = [&](int k) {
-    return sign * (run.lf0_spline[k] - (run.ln_fb + phr[k] + acc[k]));
-  };
+  const auto r = [&](int k) { return sign * (run.lf0_spline[k] - (run.ln_fb + phr[k] + acc[k])); };
   std::vector<AccentCommand> found;
   for (int k = first; k <= last;) {
     if (in_pause[k] || r(k) <= kResidualStart) {

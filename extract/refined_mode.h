@@ -35,7 +35,7 @@ bool TakeModeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
 
 // Percentile of the voiced lf0 values used as ln Fb: 3rd in the refined mode, 10th with
 // negative accent commands (falls pull the lowest values below the base).
-float BaseFrequencyPercentile(const Run& run);
+double BaseFrequencyPercentile(const Run& run);
 
 // Base frequency of the refined mode: in auto mode the percentile above of lf0[k],
 // k = n_f0_start..n_f0_stop, over the frames with a non-zero voicing flag and a real log

@@ -143,8 +143,7 @@ AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSe
                      options.programDir.string() + "\".";
     if (settings.m_addNegative != 0) {
       result.message +=
-          " Contura is not part of this toolkit: untick \"Add Negtive Command\" to run "
-          "Conturon.";
+          " To run Conturon instead, untick \"Add Negtive Command\".";
     }
     result.message += " No commands were loaded.";
     return result;

@@ -1,0 +1,208 @@
+// How well the three modes find known commands in synthetic contours: the refined mode
+// ahead of the default mode, Contura ahead on contours with falls (negative accents).
+//
+// Matching, one to one and closest pairs first: a phrase command when its T0 lies within
+// 15 frames of the true one; an accent command when T1 and T2 both lie within 10 frames
+// and the amplitudes have the same sign. Fit: RMS of the model against ln F0 over the
+// voiced frames, in semitones. The same rules as scripts/eval_extraction.py.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "capture.h"
+#include "extract/contour_input.h"
+#include "extract/model.h"
+#include "extract/pac_file.h"
+#include "program_runner.h"
+
+namespace extract {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunProgram;
+using testing::TempDir;
+
+const fs::path kData = fs::path(TEST_DATA_DIR) / "extract" / "refined";
+constexpr double kSemitones = 12.0 / 0.69314718055994531;
+
+struct Mode {
+  const char* label;
+  const char* program;
+  std::vector<std::string> options;
+};
+const Mode kSpecified{"specified", "Conturon", {}};
+const Mode kRefined{"refined", "Conturon", {"--refined"}};
+const Mode kContura{"Contura", "Contura", {}};
+
+struct Commands {
+  std::vector<PhraseCommand> phrases;
+  std::vector<AccentCommand> accents;
+  float ln_fb = 0.0f;
+};
+
+Commands ReadCommands(const std::string& name) {
+  testing::CapturedIo io;
+  Commands c;
+  EXPECT_GT(ReadPac(c.phrases, c.accents, c.ln_fb, name, io.io()), 0) << name;
+  return c;
+}
+
+// Matches found to true items one to one, closest pairs first; dist < 0: no match.
+template <class T, class Dist>
+int CountMatches(const std::vector<T>& found, const std::vector<T>& truth, Dist dist) {
+  std::vector<std::tuple<float, int, int>> pairs;
+  for (int i = 0; i < static_cast<int>(found.size()); ++i)
+    for (int j = 0; j < static_cast<int>(truth.size()); ++j) {
+      const float d = dist(found[i], truth[j]);
+      if (d >= 0.0f) pairs.emplace_back(d, i, j);
+    }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<char> used_f(found.size()), used_t(truth.size());
+  int matches = 0;
+  for (const auto& [d, i, j] : pairs) {
+    if (used_f[i] || used_t[j]) continue;
+    used_f[i] = used_t[j] = 1;
+    ++matches;
+  }
+  return matches;
+}
+
+struct Counts {
+  int matched = 0, found = 0, truth = 0;
+  void Add(int m, int f, int t) {
+    matched += m;
+    found += f;
+    truth += t;
+  }
+  double F1() const { return found + truth ? 2.0 * matched / (found + truth) : 1.0; }
+};
+
+struct Score {
+  Counts phrase, accent, falls;
+  double fit = 0.0;  // mean RMS over the files, semitones
+};
+
+float PhraseDistance(const PhraseCommand& f, const PhraseCommand& t) {
+  const float d = std::fabs(f.T0 - t.T0);
+  return d <= 15.0f ? d : -1.0f;
+}
+
+float AccentDistance(const AccentCommand& f, const AccentCommand& t) {
+  if ((f.Aa < 0.0f) != (t.Aa < 0.0f)) return -1.0f;
+  const float d = std::max(std::fabs(f.T1 - t.T1), std::fabs(f.T2 - t.T2));
+  return d <= 10.0f ? d : -1.0f;
+}
+
+std::vector<AccentCommand> Falls(const std::vector<AccentCommand>& accents) {
+  std::vector<AccentCommand> falls;
+  for (const AccentCommand& a : accents)
+    if (a.Aa < 0.0f) falls.push_back(a);
+  return falls;
+}
+
+// Runs the mode on each contour and scores its PAC file against the true commands.
+Score Evaluate(const Mode& mode, const std::vector<std::string>& names) {
+  Score score;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::string(mode.label) + " " + name);
+    TempDir dir;
+    fs::copy_file(kData / (name + ".f0_ascii"), dir.path() / (name + ".f0_ascii"));
+    fs::copy_file(fs::path(PROJECT_SOURCE_DIR) / "extract" / "accent1Hz.fir",
+                  dir.path() / "accent1Hz.fir");
+    std::vector<std::string> args = mode.options;
+    for (const char* a : {"0", "4", "0.000001", "auto", "2"}) args.push_back(a);
+    args.insert(args.begin() + static_cast<long>(mode.options.size()), name + ".f0_ascii");
+    const auto run = RunProgram(std::string(BUILD_ROOT_DIR) + "/extract/" + mode.program, args,
+                                dir.path().string());
+    EXPECT_EQ(run.status, 0);
+    const Commands found = ReadCommands(dir.File(name));
+    const Commands truth = ReadCommands((kData / (name + "_true")).string());
+    score.phrase.Add(CountMatches(found.phrases, truth.phrases, PhraseDistance),
+                     static_cast<int>(found.phrases.size()),
+                     static_cast<int>(truth.phrases.size()));
+    score.accent.Add(CountMatches(found.accents, truth.accents, AccentDistance),
+                     static_cast<int>(found.accents.size()),
+                     static_cast<int>(truth.accents.size()));
+    const auto found_falls = Falls(found.accents), true_falls = Falls(truth.accents);
+    score.falls.Add(CountMatches(found_falls, true_falls, AccentDistance),
+                    static_cast<int>(found_falls.size()), static_cast<int>(true_falls.size()));
+
+    std::vector<F0Rec> f0;
+    testing::CapturedIo io;
+    EXPECT_EQ(ReadF0Ascii((kData / (name + ".f0_ascii")).string(), f0, io.io()),
+              F0ReadStatus::kRead);
+    std::vector<float> phr(f0.size()), acc(f0.size());
+    PhraseComponent(found.phrases, phr);
+    AccentComponent(found.accents, acc);
+    double sum = 0.0;
+    int n = 0;
+    for (std::size_t k = 0; k < f0.size(); ++k) {
+      if (f0[k].voicing == 0.0f || f0[k].f0 <= 0.0f) continue;
+      const double d = std::log(f0[k].f0) - (found.ln_fb + phr[k] + acc[k]);
+      sum += d * d;
+      ++n;
+    }
+    score.fit += kSemitones * std::sqrt(sum / std::max(n, 1)) / static_cast<double>(names.size());
+  }
+  std::printf("%-9s phrase F1 %.3f accent F1 %.3f falls F1 %.3f fit %.3f st\n", mode.label,
+              score.phrase.F1(), score.accent.F1(), score.falls.F1(), score.fit);
+  return score;
+}
+
+const std::vector<std::string> kPlain = {"plain1", "plain2", "plain3", "plain4"};
+const std::vector<std::string> kWithFalls = {"falls1", "falls2", "falls3"};
+
+TEST(RefinedAccuracy, RefinedModeAheadOfTheDefaultMode) {
+  const Score specified = Evaluate(kSpecified, kPlain);
+  const Score refined = Evaluate(kRefined, kPlain);
+  EXPECT_GT(refined.phrase.F1(), specified.phrase.F1());
+  EXPECT_GT(refined.accent.F1(), specified.accent.F1());
+  EXPECT_LT(refined.fit, specified.fit);
+  EXPECT_EQ(refined.falls.found, 0);
+}
+
+TEST(RefinedAccuracy, ConturaAheadOnContoursWithFalls) {
+  const Score specified = Evaluate(kSpecified, kWithFalls);
+  const Score refined = Evaluate(kRefined, kWithFalls);
+  const Score contura = Evaluate(kContura, kWithFalls);
+  for (const Score* other : {&specified, &refined}) {
+    EXPECT_GT(contura.accent.F1(), other->accent.F1());
+    EXPECT_LT(contura.fit, other->fit);
+  }
+  EXPECT_GT(contura.falls.matched, 0);
+  EXPECT_GE(contura.falls.matched * 2, contura.falls.found);  // at least half are real falls
+}
+
+// Contura --positive is the refined mode: the same PAC file to the byte, and no negative
+// command.
+TEST(RefinedAccuracy, ConturaPositiveIsTheRefinedMode) {
+  for (const std::string& name : {std::string("falls1"), std::string("plain1")}) {
+    SCOPED_TRACE(name);
+    std::string pac[2];
+    const std::vector<std::string> programs[2] = {{"Conturon", "--refined"},
+                                                  {"Contura", "--positive"}};
+    for (int i = 0; i < 2; ++i) {
+      TempDir dir;
+      fs::copy_file(kData / (name + ".f0_ascii"), dir.path() / (name + ".f0_ascii"));
+      fs::copy_file(fs::path(PROJECT_SOURCE_DIR) / "extract" / "accent1Hz.fir",
+                    dir.path() / "accent1Hz.fir");
+      const auto run =
+          RunProgram(std::string(BUILD_ROOT_DIR) + "/extract/" + programs[i][0],
+                     {programs[i][1], name + ".f0_ascii", "0", "4", "0.000001", "auto", "2"},
+                     dir.path().string());
+      EXPECT_EQ(run.status, 0);
+      pac[i] = testing::ReadText(dir.File(name + ".PAC"));
+      EXPECT_TRUE(Falls(ReadCommands(dir.File(name)).accents).empty());
+    }
+    EXPECT_FALSE(pac[0].empty());
+    EXPECT_EQ(pac[0], pac[1]);
+  }
+}
+
+}  // namespace
+}  // namespace extract

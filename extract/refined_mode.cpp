@@ -40,7 +40,6 @@ constexpr int kMinFallFrames = 10;
 constexpr float kOnsetLead = 3.0f;
 constexpr float kOffsetLead = 5.0f;
 constexpr float kAddedBeta = 0.2f;  // per frame (20/s)
-constexpr float kAccentCeiling = 0.9f;
 constexpr float kMinAddedFrames = 5.0f;
 
 constexpr const char* kUsageConturon =

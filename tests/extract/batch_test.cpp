@@ -270,6 +270,17 @@ TEST(Batch, SshloginColonRunsHere) {
   EXPECT_TRUE(fs::exists(d.File("-z.4.txt")));
 }
 
+// A later entry point: each run gets its PAC file and writes it back.
+TEST(Batch, LaterEntryPointsStartFromThePacFile) {
+  TempDir d;
+  MakeContours(d.path().string(), {"a"});
+  ASSERT_EQ(RunBatch({"a.f0_ascii"}, d.path().string()).status, 0);
+  const ProgramResult r = RunBatch({"--entry", "3", "a.f0_ascii"}, d.path().string());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(ReadText(d.File("a.console.txt")), HasSubstr("input pac: "));
+  EXPECT_EQ(LineOf(d.File("a.PAC"), 1), "a");
+}
+
 // A private ssh server on a loopback port, with its own host key and one authorized key.
 class SshServer {
  public:

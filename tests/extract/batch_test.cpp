@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -357,15 +356,6 @@ class SshServer {
   std::string why_;
 };
 
-std::set<std::string> BatchFoldersAtHome() {
-  std::set<std::string> found;
-  const char* home = getenv("HOME");
-  if (home == nullptr || !fs::is_directory(home)) return found;
-  for (const std::string& n : Names(home))
-    if (n.rfind(".conturon-batch-", 0) == 0) found.insert(n);
-  return found;
-}
-
 // --sshlogin to this machine through a private ssh server: the files go there and back
 // with rsync, and nothing is left behind in the remote login folder.
 TEST(Batch, RunsOnAnotherMachineOverSsh) {
@@ -374,10 +364,11 @@ TEST(Batch, RunsOnAnotherMachineOverSsh) {
   TempDir d;
   MakeContours(d.path().string(), {"r 1", "r2"});
   WriteText(d.File("r2.lab"), kLabels);
-  const std::set<std::string> before = BatchFoldersAtHome();
-  const ProgramResult r =
-      RunBatch({"-S", "batchhost", "-j", "2", "-l", "lab", "r 1.f0_ascii", "r2.f0_ascii"},
-               d.path().string(), {"PARALLEL_SSH=" + server.ssh_command()});
+  // Other test runs may use the same login folder at the same time.
+  const std::string remote_dir = ".conturon-batch-test-" + fs::path(d.path()).filename().string();
+  const ProgramResult r = RunBatch({"-S", "batchhost", "-j", "2", "--remote-dir", remote_dir, "-l",
+                                    "lab", "r 1.f0_ascii", "r2.f0_ascii"},
+                                   d.path().string(), {"PARALLEL_SSH=" + server.ssh_command()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_THAT(r.out, HasSubstr("2 files: 2 done, 0 skipped, 0 failed\n"));
   const auto hand = RunByHand(d.path().string(), "r2", true);
@@ -385,7 +376,10 @@ TEST(Batch, RunsOnAnotherMachineOverSsh) {
   EXPECT_EQ(ReadText(d.File("r2.interpolation.txt")), hand.at("interpolation.txt"));
   EXPECT_EQ(ReadText(d.File("syl_data.dat")), hand.at("syl_data.dat"));
   EXPECT_EQ(ReadText(d.File("r 1.PAC")), RunByHand(d.path().string(), "r 1", false).at(".PAC"));
-  EXPECT_EQ(BatchFoldersAtHome(), before);
+  const char* home = getenv("HOME");
+  if (home != nullptr) {
+    EXPECT_FALSE(fs::exists(fs::path(home) / remote_dir));
+  }
 }
 
 // A machine that cannot be reached: its files are reported as failed, nothing is lost.

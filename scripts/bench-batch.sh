@@ -3,14 +3,14 @@
 #
 #   bash scripts/bench-batch.sh [FILES [SECONDS]]
 #
-# Makes FILES random synthetic contours of SECONDS each (default: 4 per core, 10 s), runs
+# Makes FILES random synthetic contours of SECONDS each (default: 4 per core, 30 s), runs
 # Conturon on each in turn (each in a folder of its own with the filter file, as the batch
 # does) and then the batch over all of them, and prints both times and their ratio.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cores=$(nproc)
 files=${1:-$((4 * cores))}
-seconds=${2:-10}
+seconds=${2:-30}
 conturon=${CONTURON:-$here/../build/extract/Conturon}
 filter="$(dirname "$conturon")/accent1Hz.fir"
 [ -x "$conturon" ] || { echo "no Conturon at $conturon (build first)" >&2; exit 1; }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "extract/model.h"
 
@@ -15,10 +16,15 @@ bool SameBits(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-// The binade [2^p, 2^(p + 1)) of a positive normal float, or INT_MIN for anything else.
-int BinadeOf(float s) {
-  if (!(s >= FLT_MIN) || !(s <= FLT_MAX)) return INT32_MIN;
-  return std::ilogb(s);
+// The binade [bottom, 2 bottom) of a positive normal float below the largest binade;
+// false for anything else.
+bool BinadeOf(float s, float& bottom) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(s);
+  const std::uint32_t exponent = bits >> 23;  // with the sign bit: 0 for positive values
+  bottom = 0.0f;
+  if (exponent == 0 || exponent >= 254) return false;
+  bottom = std::bit_cast<float>(exponent << 23);
+  return true;
 }
 
 bool SameAccent(const AccentCommand& a, const AccentCommand& b) {
@@ -44,20 +50,19 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
 float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
   Block& block = blocks_[b];
   block.in = s;
-  block.binade = BinadeOf(s);
-  bool shiftable = block.binade != INT32_MIN;
-  const double unit = shiftable ? std::ldexp(1.0, block.binade - 23) : 0.0;
-  const float top = shiftable ? std::ldexp(1.0f, block.binade + 1) : 0.0f;
+  bool shiftable = BinadeOf(s, block.bottom);
+  block.top = 2.0f * block.bottom;
+  // Half a rounding unit of the binade (24 significant bits).
+  const double half_unit = static_cast<double>(block.bottom) * 0x1p-24;
   const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
   for (std::size_t i = b * kBlockFrames; i < end; ++i) {
     const float e = terms[i];
     const float r = s + e;
-    if (shiftable) {
-      // A tie is rounded to the even neighbour, which a shift by an odd number of units
-      // would change. The double sum of two floats this close is exact.
-      const double exact = static_cast<double>(s) + static_cast<double>(e);
-      shiftable = e >= 0.0f && r < top && std::fabs(exact - static_cast<double>(r)) != 0.5 * unit;
-    }
+    // A tie is rounded to the even neighbour, which a shift by an odd number of units
+    // would change. The double sum of two floats this close is exact.
+    const double exact = static_cast<double>(s) + static_cast<double>(e);
+    shiftable &=
+        e >= 0.0f && r < block.top && std::fabs(exact - static_cast<double>(r)) != half_unit;
     s = r;
   }
   block.shiftable = shiftable;
@@ -67,11 +72,11 @@ float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, flo
 
 bool RunningErrorSum::Shift(std::size_t b, float s) {
   Block& block = blocks_[b];
-  if (!block.shiftable || BinadeOf(s) != block.binade) return false;
+  if (!block.shiftable || !(s >= block.bottom && s < block.top)) return false;
   // Both sums lie in the same binade: their difference is exact and a whole number of
   // units, and so is the moved outgoing sum as long as it stays in the binade.
   const double moved = static_cast<double>(block.out) + (static_cast<double>(s) - block.in);
-  if (!(moved < std::ldexp(1.0, block.binade + 1))) return false;
+  if (!(moved < static_cast<double>(block.top))) return false;
   block.in = s;
   block.out = static_cast<float>(moved);
   return true;
@@ -185,23 +190,37 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
 }
 
 const IncrementalTrials::PhraseTable& IncrementalTrials::TableFor(float alpha) {
-  for (const PhraseTable& t : tables_)
-    if (SameBits(t.alpha, alpha)) return t;
-  PhraseTable t;
-  t.alpha = alpha;
+  for (const PhraseTable* t : tables_)
+    if (SameBits(t->alpha, alpha)) return *t;
+  // The tables depend on alpha and the length only; the searches of a run share them.
+  thread_local std::vector<std::unique_ptr<PhraseTable>> shared;
+  constexpr std::size_t kSharedTables = 4;
   const std::size_t size = static_cast<std::size_t>(n_) + 1;
-  t.shape.resize(size);
-  t.decay.resize(size);
-  t.zero = static_cast<long long>(size);
+  for (const std::unique_ptr<PhraseTable>& t : shared) {
+    if (SameBits(t->alpha, alpha) && t->shape.size() == size) {
+      tables_.push_back(t.get());
+      return *t;
+    }
+  }
+  auto t = std::make_unique<PhraseTable>();
+  t->alpha = alpha;
+  t->shape.resize(size);
+  t->decay.resize(size);
+  t->zero = static_cast<long long>(size);
   for (std::size_t d = 0; d < size; ++d) {
     const float fd = static_cast<float>(d);
-    t.shape[d] = fd * alpha * alpha;
-    t.decay[d] = std::exp(-fd * alpha);
-    if (t.decay[d] == 0.0f && t.zero == static_cast<long long>(size) && alpha > 0.0f)
-      t.zero = static_cast<long long>(d);
+    t->shape[d] = fd * alpha * alpha;
+    t->decay[d] = std::exp(-fd * alpha);
+    if (t->decay[d] == 0.0f && t->zero == static_cast<long long>(size) && alpha > 0.0f)
+      t->zero = static_cast<long long>(d);
   }
-  tables_.push_back(std::move(t));
-  return tables_.back();
+  tables_.push_back(t.get());
+  // Tables beyond the shared ones (lists with many time constants) stay with this search.
+  if (shared.size() < kSharedTables)
+    shared.push_back(std::move(t));
+  else
+    own_tables_.push_back(std::move(t));
+  return *tables_.back();
 }
 
 void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long long to,
@@ -239,10 +258,16 @@ long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
   // The response falls monotonically after its peak at d = 1 / alpha.
   if (!(p.alpha > 0.0f) || !(1.0f / p.alpha < static_cast<float>(n_))) return n_ + 1;
   const long long size = std::min(t.zero, static_cast<long long>(t.shape.size()));
-  long long d = static_cast<long long>(std::ceil(1.0f / p.alpha));
-  while (d < size && std::fabs(PhraseValue(p.Ap, t.shape[d], t.decay[d])) >= kPhraseTailTolerance)
-    ++d;
-  return d < size ? t0 + d : n_ + 1;
+  // First d past the peak whose value is below the tolerance, by bisection.
+  long long lo = static_cast<long long>(std::ceil(1.0f / p.alpha)), hi = size;
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (std::fabs(PhraseValue(p.Ap, t.shape[mid], t.decay[mid])) >= kPhraseTailTolerance)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < size ? t0 + lo : n_ + 1;
 }
 
 float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int changed) {

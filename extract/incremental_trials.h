@@ -11,12 +11,13 @@
 //   3. updates the running sum (RunningErrorSum), which reproduces the single-precision
 //      sum in increasing frame order bit for bit.
 // Accent trials give exactly the error of the whole computation. A phrase response decays
-// for the rest of the utterance; its tail below kPhraseTailTolerance is left as it was,
+// for the rest of the utterance; its tail below kPhraseTailTolerance (1e-10) is left as it was,
 // which can differ from the whole computation in the last bits of a few frames until the
 // search ends (every search ends with the whole component).
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -44,7 +45,8 @@ class RunningErrorSum {
   struct Block {
     float in = 0.0f;   // the sum before the block's first term
     float out = 0.0f;  // the sum after its last term
-    int binade = 0;    // every partial sum of the block lies in [2^binade, 2^(binade + 1))
+    // Every partial sum of a shiftable block lies in [bottom, top), one binade.
+    float bottom = 0.0f, top = 0.0f;
     bool shiftable = false;
   };
   // Sums block b from the incoming sum s; returns its outgoing sum.
@@ -70,7 +72,7 @@ class IncrementalTrials {
 
   // Phrase response values below this (log scale) end the recomputed stretch after a
   // command's peak.
-  static constexpr float kPhraseTailTolerance = 1.0e-12f;
+  static constexpr float kPhraseTailTolerance = 1.0e-10f;
 
  private:
   struct Span {
@@ -107,7 +109,8 @@ class IncrementalTrials {
   std::vector<PhraseCommand> phrases_;
   std::vector<Span> support_;
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
-  std::vector<PhraseTable> tables_;
+  std::vector<const PhraseTable*> tables_;
+  std::vector<std::unique_ptr<PhraseTable>> own_tables_;
 };
 
 }  // namespace extract

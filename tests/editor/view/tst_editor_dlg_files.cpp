@@ -349,6 +349,25 @@ class TestEditorDlgFiles : public QObject {
     D().OnOpenPac();
     QCOMPARE(m_f->Messages().size(), 2);
     QCOMPARE(D().Params().phrases.Count(), phrases);
+
+    // Junk PAC files and CSV sets never take the window down.
+    std::mt19937 random(5);
+    D().m_settings.bUsePACFormat = 0;
+    for (int round = 0; round < 8; ++round) {
+      std::string text = round % 2 ? "x\n\n\n\n\n\n 10\n99\n99\n1e308\n" : "";
+      text.resize(text.size() + random() % 3000);
+      for (std::size_t i = text.size() / 2; i < text.size(); ++i)
+        text[i] = round % 4 < 2 ? static_cast<char>(random()) : "0123456789 .-e,\n"[random() % 16];
+      WriteAll(Dir() / "junk.PAC", text);
+      m_f->prompts.fileAnswers << Q(Dir() / "junk.PAC");
+      D().OnOpenPac();
+      QVERIFY(D().Params().phrases.Count() <= 100);
+      const fs::path wav = Recording("csvjunk" + std::to_string(round), {"f0_ascii"});
+      for (const char* end : {"_tone.csv", "_phrase.csv", "_param.csv"})
+        WriteAll(Dir() / ("csvjunk" + std::to_string(round) + end), text);
+      Open(wav);
+      QCOMPARE(D().m_wavPath, Q(wav));
+    }
   }
 
   void commandsBeyondTheListsAreCounted() {

@@ -154,17 +154,18 @@ class TestPraatEditorTools : public QObject {
     d.m_params.phrases.Clear();
     d.m_wavePanel.SetVisibleX(0.5, 1.5);
 
-    // The default runs Contura, which this toolkit does not have.
+    // The default runs Contura, which may add negative tone commands.
     QTimer::singleShot(0, &d.m_autoDlg, [&] { d.m_autoDlg.Button(1)->click(); });
     d.OnAutoPac();
-    QCOMPARE(f->Messages().size(), 1);
-    QVERIFY2(f->Messages()[0].contains("\"Contura\" was not found"), qPrintable(f->Messages()[0]));
-    QCOMPARE(d.m_params.tones.Count(), 0);
+    QCOMPARE(f->Messages(), QStringList());
+    ModelParams byContura;
+    QCOMPARE(ReadPacFile((m_wav.parent_path() / "take.PAC").string(), byContura).status, 1);
+    QCOMPARE(d.m_params.tones.Count(), byContura.tones.Count());
 
     d.m_autoDlg.m_settings.m_addNegative = 0;
     QTimer::singleShot(0, &d.m_autoDlg, [&] { d.m_autoDlg.Button(1)->click(); });
     d.OnAutoPac();
-    QCOMPARE(f->Messages().size(), 1);
+    QCOMPARE(f->Messages(), QStringList());
     ModelParams found;
     QCOMPARE(ReadPacFile((m_wav.parent_path() / "take.PAC").string(), found).status, 1);
     QVERIFY(found.tones.Count() > 0);

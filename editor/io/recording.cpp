@@ -173,6 +173,11 @@ PitchConversion PitchToF0Ascii(const std::string& pitchPath) {
     r.message = pitchPath + ": not a Pitch file (no frame count \"nx = \")";
     return r;
   }
+  // Every frame takes seven lines: a larger count cannot be read (nor held in an integer).
+  if (nx > static_cast<double>(lines.size())) {
+    r.message = pitchPath + ": the file ends before its " + FormatFixed(nx, 0) + " frames";
+    return r;
+  }
   // x1, the time of the first frame, fixes how many 10 ms lines come before it.
   if (FindHeaderValue(lines, "x1 = ", x1Line, x1, ok)) {
     if (!ok || x1 < 0.0 || x1 > kMaxPitchStartS) {
@@ -183,7 +188,9 @@ PitchConversion PitchToF0Ascii(const std::string& pitchPath) {
   }
 
   std::string out;
-  for (int k = 0; k < r.leadingLines; ++k) out += F0Line(0.0f, 0.0f, 0.0f, 0.0f);
+  const std::string unvoiced = F0Line(0.0f, 0.0f, 0.0f, 0.0f);
+  out.reserve(unvoiced.size() * static_cast<std::size_t>(r.leadingLines));
+  for (int k = 0; k < r.leadingLines; ++k) out += unvoiced;
   std::size_t i = nxLine + 1;
   const long long frames = static_cast<long long>(nx);
   for (long long k = 1; k <= frames; ++k) {

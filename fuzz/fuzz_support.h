@@ -20,8 +20,8 @@ namespace fuzz {
 inline const std::string& TempDir() {
   static const std::string dir = [] {
     const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/fuzz-XXXXXX";
+    std::string templ =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fuzz-XXXXXX";
     if (mkdtemp(templ.data()) == nullptr) std::abort();
     return templ;
   }();
@@ -37,8 +37,7 @@ inline const std::string& TempDir() {
 }
 
 // Writes bytes to TempDir()/name and returns its path.
-inline std::string WriteInput(const std::string& name, const std::uint8_t* data,
-                              std::size_t size) {
+inline std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size) {
   const std::string path = TempDir() + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) std::abort();

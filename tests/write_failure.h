@@ -12,12 +12,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,15 +51,13 @@ class FileSizeLimit {
 class FullFolder {
  public:
   FullFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "full-folder-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "full-folder-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       reason_ = std::string("cannot create a folder: ") + std::strerror(errno);
       return;
     }
     path_ = pattern;
-    if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") !=
-        0) {
+    if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") != 0) {
       reason_ = std::string("cannot mount a 64 KiB tmpfs to fill up (") + std::strerror(errno) +
                 "); the file size limit cases cover the same writers";
       return;

@@ -95,8 +95,8 @@ std::string Contour() {
   char line[128];
   for (int k = 0; k < 300; ++k) {
     const bool voiced = k >= 20 && k <= 279;
-    std::snprintf(line, sizeof line, "%f %f %f %f\n", voiced ? 110.0f : 0.0f,
-                  voiced ? 1.0f : 0.0f, voiced ? 10000.0f : 0.0f, voiced ? 0.9f : 0.4f);
+    std::snprintf(line, sizeof line, "%f %f %f %f\n", voiced ? 110.0f : 0.0f, voiced ? 1.0f : 0.0f,
+                  voiced ? 10000.0f : 0.0f, voiced ? 0.9f : 0.4f);
     text += line;
   }
   return text;

@@ -48,8 +48,8 @@ void Write(const fs::path& p, const std::string& text) {
 
 void ExpectOldLabelsKept(const fs::path& dir) {
   const std::vector<std::string> before = FolderNames(dir);
-  const tierconv::ConvertResult r = tierconv::ConvertTextGrid((dir / "s.TextGrid").string(), 1,
-                                                              nullptr);
+  const tierconv::ConvertResult r =
+      tierconv::ConvertTextGrid((dir / "s.TextGrid").string(), 1, nullptr);
   EXPECT_EQ(r.status, ConvertStatus::kCannotWriteOutput);
   EXPECT_NE(r.message.find("s.lab: cannot write"), std::string::npos) << r.message;
   EXPECT_EQ(tierconv::TextGridToLab((dir / "s.TextGrid").string()), 0);

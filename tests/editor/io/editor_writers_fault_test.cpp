@@ -83,7 +83,8 @@ std::vector<Writer> Writers() {
   };
 }
 
-void ExpectOldFileKept(const Writer& w, const fs::path& dir, const std::vector<std::string>& before) {
+void ExpectOldFileKept(const Writer& w, const fs::path& dir,
+                       const std::vector<std::string>& before) {
   const std::string message = w.write(dir);
   EXPECT_NE(message, "") << "the write was expected to fail";
   EXPECT_NE(message.find(w.target), std::string::npos) << message;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "extract/build_variant.h"
@@ -22,14 +21,6 @@ constexpr int kFirstRiseLead = 20;
 constexpr float kLongCommandFrames = 40.0f;
 constexpr float kShortBoost = 1.4f;
 constexpr float kTenNinths = 1.1111112f;  // undoes the 0.9 ceiling of the response
-
-[[gnu::format(printf, 2, 3)]] void Print(std::FILE* f, const char* format, ...) {
-  if (!f) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(f, format, args);
-  va_end(args);
-}
 
 AccentCommand NewAccent(float T1, float T2 = 0.0f) {
   AccentCommand a;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "extract/accent_init.h"
@@ -13,14 +12,6 @@ namespace {
 
 // e / 100: the phrase response 100 Ap d a^2 exp(-d a) peaks at 100 Ap a / e.
 constexpr float kPeakToAp = 0.02718f;
-
-[[gnu::format(printf, 2, 3)]] void Print(std::FILE* f, const char* format, ...) {
-  if (!f) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(f, format, args);
-  va_end(args);
-}
 
 long long TruncIndex(float v) {
   if (std::isnan(v)) return 0;

@@ -1,7 +1,6 @@
 #include "extract/pruning.h"
 
 #include <cmath>
-#include <cstdarg>
 
 #include "extract/build_variant.h"
 
@@ -12,15 +11,6 @@ namespace {
 constexpr float kMinIndex = 0.53f;
 constexpr float kMaxIndex = 1.43f;
 constexpr float kRefinedMaxIndex = 1.25f;
-
-void Log(const RunIo& io, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void Log(const RunIo& io, const char* fmt, ...) {
-  if (io.log == nullptr) return;
-  va_list args;
-  va_start(args, fmt);
-  std::vfprintf(io.log, fmt, args);
-  va_end(args);
-}
 
 bool IsShort(const AccentCommand& a) { return a.T2 - a.T1 <= kShortAccentFrames; }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -46,15 +45,6 @@ constexpr const char* kUsageConturon =
     "Usage: interpolation [--refined] filename entry exit error Fb|auto alpha [label_ext]\n";
 constexpr const char* kUsageContura =
     "Usage: interpolation [--positive] filename entry exit error Fb|auto alpha [label_ext]\n";
-
-void Log(const RunIo& io, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void Log(const RunIo& io, const char* fmt, ...) {
-  if (io.log == nullptr) return;
-  va_list args;
-  va_start(args, fmt);
-  std::vfprintf(io.log, fmt, args);
-  va_end(args);
-}
 
 bool IsRealLogValue(float v) { return v > 0.0f && v != kUnvoicedMarker; }
 

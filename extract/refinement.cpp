@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 
 #include "extract/build_variant.h"
 #include "extract/incremental_trials.h"
@@ -21,15 +20,6 @@ constexpr int kMaxStalledPasses = 20;
 constexpr float kEarlierFirstPhraseLead = 50.0f;
 // First phrase command of the refined mode: at least this far before the onset, in frames.
 constexpr float kRefinedFirstPhraseLead = 5.0f;
-
-void Log(const RunIo& io, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void Log(const RunIo& io, const char* fmt, ...) {
-  if (io.log == nullptr) return;
-  va_list args;
-  va_start(args, fmt);
-  std::vfprintf(io.log, fmt, args);
-  va_end(args);
-}
 
 SearchState MakeState(int up, float step) {
   SearchState s;

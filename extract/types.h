@@ -83,6 +83,11 @@ struct RunIo {
 // Waits for one character from io.in when it is a terminal; returns at once otherwise.
 void WaitForKey(const RunIo& io);
 
+// Writes to f, when there is one (a null stream is a channel turned off).
+void Print(std::FILE* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Writes to io.log (interpolation.txt) when the driver has opened it.
+void Log(const RunIo& io, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // How the refinement computes the error of a trial: only over the frames the changed
 // command covers, or over the whole model every time (the reference computation).
 enum class TrialEvaluation { kIncremental, kReference };

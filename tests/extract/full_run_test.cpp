@@ -13,6 +13,7 @@
 #include "extract/pac_file.h"
 #include "program_runner.h"
 #include "synthetic_utterance.h"
+#include "test_support.h"
 
 namespace extract {
 namespace {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::CapturedIo;
+using testing::CountOf;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -51,12 +53,6 @@ struct Folder {
   }
   TempDir dir;
 };
-
-int CountOf(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 
 // The error of the last "*******total_delta %f = %f" line: the final model against the
 // voiced frames of the contour (mean absolute log ratio).

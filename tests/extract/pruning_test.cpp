@@ -8,42 +8,21 @@
 #include <limits>
 #include <string>
 
+#include "capture.h"
+#include "test_support.h"
+
 namespace extract {
 namespace {
 
 using ::testing::HasSubstr;
-
-class Sink {
- public:
-  Sink() : f_(std::tmpfile()) {}
-  ~Sink() { std::fclose(f_); }
-  std::FILE* get() const { return f_; }
-  std::string Text() const {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    for (int c; (c = std::fgetc(f_)) != EOF;) s.push_back(static_cast<char>(c));
-    return s;
-  }
-
- private:
-  std::FILE* f_;
-};
-
-AccentCommand Accent(float t1, float t2, float aa) {
-  AccentCommand a;
-  a.T1 = t1;
-  a.T2 = t2;
-  a.Aa = aa;
-  a.beta = 0.2f;
-  return a;
-}
+using testing::Accent;
+using testing::CapturedStream;
 
 struct PruneRun {
   PruneRun() {
-    run.io.out = out.get();
-    run.io.err = out.get();
-    run.io.log = log.get();
+    run.io.out = out.file();
+    run.io.err = out.file();
+    run.io.log = log.file();
     run.io.in = nullptr;
   }
   std::vector<float> T1s() const {
@@ -52,7 +31,7 @@ struct PruneRun {
     return v;
   }
   Run run;
-  Sink out, log;
+  CapturedStream out, log;
 };
 
 TEST(IndexTest, JudgesAmplitudeAgainstDuration) {

@@ -14,6 +14,7 @@
 #include "synthetic_utterance.h"
 #include "extract/pac_file.h"
 #include "program_runner.h"
+#include "test_support.h"
 
 namespace extract {
 namespace {
@@ -21,12 +22,13 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::CapturedIo;
+using testing::CountOf;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
 using testing::TempDir;
-using testing::WriteText;
 using testing::Utterance;
+using testing::WriteText;
 
 std::string EarlierPath() { return std::string(BUILD_ROOT_DIR) + "/extract/Conturon-earlier"; }
 
@@ -50,12 +52,6 @@ struct Folder {
     return ReadPac(phr, acc, ln_fb, Path("u"), cap.io()) > 0;
   }
 };
-
-int CountOf(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 
 // The error of the "*******total_delta %f = %f" line of the final model.
 double FinalError(const std::string& out) {

@@ -9,54 +9,18 @@
 #include <vector>
 
 #include "extract/model.h"
+#include "capture.h"
+#include "test_support.h"
 
 namespace extract {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// Collects a stream's text; the key waits never block because it is not a terminal.
-class Sink {
- public:
-  Sink() : f_(std::tmpfile()) {}
-  ~Sink() { std::fclose(f_); }
-  std::FILE* get() const { return f_; }
-  std::string Text() const {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    for (int c; (c = std::fgetc(f_)) != EOF;) s.push_back(static_cast<char>(c));
-    return s;
-  }
-
- private:
-  std::FILE* f_;
-};
-
-int CountOf(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
-AccentCommand Accent(float t1, float t2, float aa) {
-  AccentCommand a;
-  a.T1 = t1;
-  a.T2 = t2;
-  a.Aa = aa;
-  a.beta = 0.2f;
-  return a;
-}
-
-PhraseCommand Phrase(float t0, float ap, float alpha, int n_frames) {
-  PhraseCommand p;
-  p.T0 = t0;
-  p.T0e = static_cast<float>(n_frames - 1);
-  p.Ap = ap;
-  p.alpha = alpha;
-  return p;
-}
+using testing::Accent;
+using testing::CapturedStream;
+using testing::CountOf;
+using testing::Phrase;
 
 // A run of n frames, every frame voiced and analysed from 10 to n - 11.
 struct TestRun {
@@ -69,9 +33,9 @@ struct TestRun {
       v->assign(n, 0.0f);
     run.weight.assign(n, 1.0f);
     run.f0_rec.assign(n, F0Rec{100.0f, 1.0f, 1.0f, 1.0f});
-    run.io.out = out.get();
-    run.io.err = out.get();
-    run.io.log = log.get();
+    run.io.out = out.file();
+    run.io.err = out.file();
+    run.io.log = log.file();
     run.io.in = nullptr;
   }
   SearchContext Context(std::vector<float>& target, int mode) {
@@ -88,7 +52,7 @@ struct TestRun {
     return ctx;
   }
   Run run;
-  Sink out, log;
+  CapturedStream out, log;
 };
 
 TEST(SearchState, InitialStepsAndDirections) {

@@ -9,25 +9,12 @@
 #include <vector>
 
 #include "extract/model.h"
+#include "test_support.h"
 
 namespace extract::testing {
 
 inline PhraseCommand Phrase(float t0, float ap, int n) {
-  PhraseCommand p;
-  p.T0 = t0;
-  p.T0e = static_cast<float>(n - 1);
-  p.Ap = ap;
-  p.alpha = 0.02f;
-  return p;
-}
-
-inline AccentCommand Accent(float t1, float t2, float aa) {
-  AccentCommand a;
-  a.T1 = t1;
-  a.T2 = t2;
-  a.Aa = aa;
-  a.beta = 0.2f;
-  return a;
+  return Phrase(t0, ap, 0.02f, n);
 }
 
 // A 4 s utterance: two phrases, five accents, leading and trailing silence, a pause of

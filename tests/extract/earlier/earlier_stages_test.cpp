@@ -13,49 +13,18 @@
 #include "extract/pac_file.h"
 #include "extract/pruning.h"
 #include "extract/refinement.h"
+#include "../test_support.h"
 
 namespace extract {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::Accent;
+using testing::CapturedStream;
+using testing::Phrase;
 
 static_assert(kEarlierBuild, "this test belongs to the earlier build");
-
-class Sink {
- public:
-  Sink() : f_(std::tmpfile()) {}
-  ~Sink() { std::fclose(f_); }
-  std::FILE* get() const { return f_; }
-  std::string Text() const {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    for (int c; (c = std::fgetc(f_)) != EOF;) s.push_back(static_cast<char>(c));
-    return s;
-  }
-
- private:
-  std::FILE* f_;
-};
-
-AccentCommand Accent(float t1, float t2, float aa) {
-  AccentCommand a;
-  a.T1 = t1;
-  a.T2 = t2;
-  a.Aa = aa;
-  a.beta = 0.2f;
-  return a;
-}
-
-PhraseCommand Phrase(float t0, float ap, float alpha, int n_frames) {
-  PhraseCommand p;
-  p.T0 = t0;
-  p.T0e = static_cast<float>(n_frames - 1);
-  p.Ap = ap;
-  p.alpha = alpha;
-  return p;
-}
 
 struct TestRun {
   explicit TestRun(int n) {
@@ -65,9 +34,9 @@ struct TestRun {
     for (auto* v : {&run.lf0, &run.lf0_spline, &run.hfc, &run.lfc, &run.phr_comp, &run.acc_comp})
       v->assign(n, 0.0f);
     run.weight.assign(n, 1.0f);
-    run.io.out = out.get();
-    run.io.err = out.get();
-    run.io.log = log.get();
+    run.io.out = out.file();
+    run.io.err = out.file();
+    run.io.log = log.file();
     run.io.in = nullptr;
   }
   SearchContext Context(std::vector<float>& target) {
@@ -83,7 +52,7 @@ struct TestRun {
     return ctx;
   }
   Run run;
-  Sink out, log;
+  CapturedStream out, log;
 };
 
 TEST(EarlierSearchAa, DoesNotStopAtNegativeAmplitudes) {

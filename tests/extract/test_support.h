@@ -1,0 +1,37 @@
+// Test helpers: commands built from their times and amplitudes, counting in printed text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "extract/types.h"
+
+namespace extract::testing {
+
+inline AccentCommand Accent(float t1, float t2, float aa) {
+  AccentCommand a;
+  a.T1 = t1;
+  a.T2 = t2;
+  a.Aa = aa;
+  a.beta = 0.2f;
+  return a;
+}
+
+// A phrase command whose response lasts to the last of n_frames frames.
+inline PhraseCommand Phrase(float t0, float ap, float alpha, int n_frames) {
+  PhraseCommand p;
+  p.T0 = t0;
+  p.T0e = static_cast<float>(n_frames - 1);
+  p.Ap = ap;
+  p.alpha = alpha;
+  return p;
+}
+
+// How often `what` stands in `text`, overlapping occurrences included.
+inline int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+}  // namespace extract::testing

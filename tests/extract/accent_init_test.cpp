@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "capture.h"
+#include "test_support.h"
 
 namespace extract {
 namespace {
 
+using testing::Accent;
 using testing::CapturedIo;
 
 std::string Listing(const std::vector<AccentCommand>& accents) {
@@ -213,14 +215,6 @@ TEST(DerivativeCriterion, OpensOnLongRisesAndClosesOnLongFallsIntoAMinimum) {
     }
     EXPECT_EQ(cap.log.Text(), log);
   }
-}
-
-AccentCommand Accent(float T1, float T2) {
-  AccentCommand a;
-  a.T1 = T1;
-  a.T2 = T2;
-  a.beta = 0.2f;
-  return a;
 }
 
 struct Bounds {

@@ -6,26 +6,13 @@
 #include <limits>
 #include <vector>
 
+#include "test_support.h"
+
 namespace extract {
 namespace {
 
-PhraseCommand Phrase(float T0, float T0e, float Ap, float alpha) {
-  PhraseCommand p;
-  p.T0 = T0;
-  p.T0e = T0e;
-  p.Ap = Ap;
-  p.alpha = alpha;
-  return p;
-}
-
-AccentCommand Accent(float T1, float T2, float Aa, float beta) {
-  AccentCommand a;
-  a.T1 = T1;
-  a.T2 = T2;
-  a.Aa = Aa;
-  a.beta = beta;
-  return a;
-}
+using testing::fields::Accent;
+using testing::fields::Phrase;
 
 // Phrase response Ap * alpha^2 * t * exp(-alpha t) in seconds and 1/s.
 double ContinuousPhrase(double Ap, double alpha_per_s, double t_s) {

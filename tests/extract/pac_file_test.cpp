@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "test_support.h"
 
 namespace extract {
 namespace {
@@ -17,24 +18,8 @@ using testing::CapturedIo;
 using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
-
-PhraseCommand Phrase(float T0, float T0e, float Ap, float alpha) {
-  PhraseCommand p;
-  p.T0 = T0;
-  p.T0e = T0e;
-  p.Ap = Ap;
-  p.alpha = alpha;
-  return p;
-}
-
-AccentCommand Accent(float T1, float T2, float Aa, float beta) {
-  AccentCommand a;
-  a.T1 = T1;
-  a.T2 = T2;
-  a.Aa = Aa;
-  a.beta = beta;
-  return a;
-}
+using testing::fields::Accent;
+using testing::fields::Phrase;
 
 int CountLines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

@@ -8,7 +8,7 @@
 
 namespace extract::testing {
 
-inline AccentCommand Accent(float t1, float t2, float aa) {
+inline AccentCommand Accent(float t1, float t2, float aa = 0.0f) {
   AccentCommand a;
   a.T1 = t1;
   a.T2 = t2;
@@ -33,5 +33,28 @@ inline int CountOf(const std::string& text, const std::string& what) {
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
 }
+
+// Commands with every field given, as a PAC file holds them.
+namespace fields {
+
+inline PhraseCommand Phrase(float T0, float T0e, float Ap, float alpha) {
+  PhraseCommand p;
+  p.T0 = T0;
+  p.T0e = T0e;
+  p.Ap = Ap;
+  p.alpha = alpha;
+  return p;
+}
+
+inline AccentCommand Accent(float T1, float T2, float Aa, float beta) {
+  AccentCommand a;
+  a.T1 = T1;
+  a.T2 = T2;
+  a.Aa = Aa;
+  a.beta = beta;
+  return a;
+}
+
+}  // namespace fields
 
 }  // namespace extract::testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../capture.h"
+#include "../test_support.h"
 #include "extract/accent_init.h"
 #include "extract/build_variant.h"
 #include "extract/phrase_init.h"
@@ -14,18 +15,11 @@
 namespace extract {
 namespace {
 
+using testing::Accent;
 using testing::CapturedIo;
 
 static_assert(kEarlierBuild, "this test belongs to the earlier build");
 static_assert(kSmoothingWindowMs == 100);
-
-AccentCommand Accent(float T1, float T2) {
-  AccentCommand a;
-  a.T1 = T1;
-  a.T2 = T2;
-  a.beta = 0.2f;
-  return a;
-}
 
 TEST(EarlierInitialCommands, StrictMinimumNamesTheFrameThatFails) {
   std::vector<float> v(100, 1.0f);

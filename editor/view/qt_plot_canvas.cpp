@@ -17,16 +17,16 @@ constexpr int kMaxStepLinePx = 100000;
 
 }  // namespace
 
-QFont MakeQtFont(const FontSpec& spec) {
-  QFont font(QString::fromStdString(spec.family));
-  font.setBold(spec.weight >= 600);
+QFont MakeQtFont(const FontSpec& fontSpec) {
+  QFont font(QString::fromStdString(fontSpec.family));
+  font.setBold(fontSpec.weight >= 600);
   font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferFullHinting);
   // The cell height counts ascent and descent; the pixel size of a font is its em,
   // which is smaller. Step down until the line fits the cell.
-  int px = spec.cellHeightPx;
+  int px = fontSpec.cellHeightPx;
   font.setPixelSize(px);
-  while (px > 1 && QFontMetrics(font).ascent() + QFontMetrics(font).descent() > spec.cellHeightPx) {
+  while (px > 1 && QFontMetrics(font).ascent() + QFontMetrics(font).descent() > fontSpec.cellHeightPx) {
     font.setPixelSize(--px);
   }
   return font;

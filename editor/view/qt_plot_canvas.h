@@ -16,7 +16,7 @@ namespace editor {
 
 // The Qt font for a FontSpec: the family at the pixel size whose line height (ascent
 // plus descent) is the cell height, bold for weights of 600 and above, not antialiased.
-QFont MakeQtFont(const FontSpec& spec);
+QFont MakeQtFont(const FontSpec& fontSpec);
 
 class QPainterCanvas : public PlotCanvas {
  public:

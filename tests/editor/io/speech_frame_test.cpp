@@ -173,38 +173,38 @@ TEST_F(SpeechFrameTest, RejectsBadFiles) {
     const char* error;   // part of Error()
     const char* report;  // part of the report, or ""
   };
-  auto spec = [](auto change) {
+  auto wavWith = [](auto change) {
     WavSpec w;
     w.data = Samples16({1, 2, 3, 4});
     change(w);
     return MakeWav(w);
   };
-  const std::string good = spec([](WavSpec&) {});
+  const std::string good = wavWith([](WavSpec&) {});
   const Case cases[] = {
       {"empty", "", "not a RIFF file", ""},
       {"garbage", std::string("\x00\xff garbage \x01", 12), "not a RIFF file", ""},
-      {"lower-case riff", spec([](WavSpec& w) { w.riff = "riff"; }), "not a RIFF file", ""},
-      {"not WAVE", spec([](WavSpec& w) { w.wave = "AVI "; }), "not a WAVE file", ""},
-      {"no fmt", spec([](WavSpec& w) { w.fmt = "fmt_"; }), "no \"fmt \" chunk", ""},
+      {"lower-case riff", wavWith([](WavSpec& w) { w.riff = "riff"; }), "not a RIFF file", ""},
+      {"not WAVE", wavWith([](WavSpec& w) { w.wave = "AVI "; }), "not a WAVE file", ""},
+      {"no fmt", wavWith([](WavSpec& w) { w.fmt = "fmt_"; }), "no \"fmt \" chunk", ""},
       {"cut in the format fields", good.substr(0, 20), "header cut short", ""},
       {"cut before the data tag", good.substr(0, 38), "no \"data\" chunk", ""},
-      {"format chunk of 18 bytes", spec([](WavSpec& w) {
+      {"format chunk of 18 bytes", wavWith([](WavSpec& w) {
          w.fmtSize = 18;
          w.extra = std::string(2, '\0');
        }),
        "no \"data\" chunk", ""},
       {"LIST chunk before data",
-       spec([](WavSpec& w) { w.extra = std::string("LIST\x04\x00\x00\x00INFO", 12); }),
+       wavWith([](WavSpec& w) { w.extra = std::string("LIST\x04\x00\x00\x00INFO", 12); }),
        "no \"data\" chunk", ""},
-      {"stereo", spec([](WavSpec& w) { w.channels = 2; }), "2 channels",
+      {"stereo", wavWith([](WavSpec& w) { w.channels = 2; }), "2 channels",
        "CSpeechFrame::ReadWAV cannot read more than 1 channel!\n"},
-      {"0 bits per sample", spec([](WavSpec& w) { w.bits = 0; }), "0 bits per sample",
+      {"0 bits per sample", wavWith([](WavSpec& w) { w.bits = 0; }), "0 bits per sample",
        "cannot read 0 bits per sample"},
-      {"24 bits per sample", spec([](WavSpec& w) { w.bits = 24; }), "24 bits per sample",
+      {"24 bits per sample", wavWith([](WavSpec& w) { w.bits = 24; }), "24 bits per sample",
        "cannot read 24 bits per sample"},
-      {"32 bits per sample", spec([](WavSpec& w) { w.bits = 32; }), "32 bits per sample", ""},
-      {"sampling rate 0", spec([](WavSpec& w) { w.rate = 0; }), "sampling rate of 0 Hz", ""},
-      {"sampling rate beyond any recording", spec([](WavSpec& w) { w.rate = 4'000'000'000u; }),
+      {"32 bits per sample", wavWith([](WavSpec& w) { w.bits = 32; }), "32 bits per sample", ""},
+      {"sampling rate 0", wavWith([](WavSpec& w) { w.rate = 0; }), "sampling rate of 0 Hz", ""},
+      {"sampling rate beyond any recording", wavWith([](WavSpec& w) { w.rate = 4'000'000'000u; }),
        "sampling rate of 4000000000 Hz", "cannot read a sampling rate of 4000000000 Hz"},
   };
   for (const Case& c : cases) {

@@ -73,100 +73,69 @@ std::string LeftOut(const std::string& path, int n, const char* kind) {
          (n == 1 ? " was" : " were") + " left out.";
 }
 
-}  // namespace
+// One value of a command in a command CSV file: its echo label and its field. The
+// first value is the onset, which places the command in its list.
+template <typename Cmd>
+struct CsvField {
+  const char* label;
+  double Cmd::*member;
+};
 
-CsvReadResult ReadToneCsv(const std::string& path, ModelParams& params, std::ostream& echo) {
+// Reads commands of N values each, in order; a command may run over lines. The last
+// value of each command also becomes the list's default for new commands. The list is
+// replaced only when the file could be read.
+template <typename List, typename Cmd, std::size_t N>
+CsvReadResult ReadCommandCsv(const std::string& path, List& list, double List::*lastDefault,
+                             const char* banner, const char* lineName, const char* kind,
+                             const CsvField<Cmd> (&fields)[N], std::ostream& echo) {
   CsvReadResult result;
-  echo << "==============\n Tone command \n==============\n";
-  ToneCmdList read = params.tones;
+  echo << banner;
+  List read = list;
   read.Clear();
-  ToneCmd* cmd = nullptr;
-  int k = 0;  // value counter; a group may run over lines
+  Cmd* cmd = nullptr;
+  std::size_t k = 0;  // value counter
   const bool ok = ForEachValueLine(path, echo, result.message,
                                    [&](int lineNo, const std::vector<double>& values) {
-                                     echo << "Tone " << lineNo << ":\n";
+                                     echo << lineName << " " << lineNo << ":\n";
                                      for (double v : values) {
-                                       switch (k) {
-                                         case 0: {
-                                           const int pos = read.InsertAt(v);
-                                           cmd = pos > 0 ? &read.ItemAt(pos) : nullptr;
-                                           if (cmd == nullptr) ++result.leftOut;
-                                           echo << "\tT1    = " << F(v) << "\n";
-                                           break;
-                                         }
-                                         case 1:
-                                           if (cmd) cmd->T2 = v;
-                                           echo << "\tT2    = " << F(v) << "\n";
-                                           break;
-                                         case 2:
-                                           if (cmd) cmd->At12 = v;
-                                           echo << "\tAt12  = " << F(v) << "\n";
-                                           break;
-                                         case 3:
-                                           if (cmd) cmd->T3 = v;
-                                           echo << "\tT3    = " << F(v) << "\n";
-                                           break;
-                                         case 4:
-                                           if (cmd) cmd->T4 = v;
-                                           echo << "\tT4    = " << F(v) << "\n";
-                                           break;
-                                         case 5:
-                                           if (cmd) cmd->At34 = v;
-                                           echo << "\tAt34  = " << F(v) << "\n";
-                                           break;
-                                         default:
-                                           if (cmd) cmd->beta = v;
-                                           read.defaultBeta = v;
-                                           echo << "\tbeta  = " << F(v) << "\n";
-                                           break;
+                                       if (k == 0) {
+                                         const int pos = read.InsertAt(v);
+                                         cmd = pos > 0 ? &read.ItemAt(pos) : nullptr;
+                                         if (cmd == nullptr) ++result.leftOut;
+                                       } else {
+                                         if (cmd) cmd->*fields[k].member = v;
+                                         if (k == N - 1) read.*lastDefault = v;
                                        }
-                                       k = (k + 1) % 7;
+                                       echo << fields[k].label << F(v) << "\n";
+                                       k = (k + 1) % N;
                                      }
                                    });
   if (!ok) return result;
-  params.tones = read;
+  list = read;
   result.status = 1;
-  if (result.leftOut > 0) result.message = LeftOut(path, result.leftOut, "tone");
+  if (result.leftOut > 0) result.message = LeftOut(path, result.leftOut, kind);
   return result;
 }
 
+}  // namespace
+
+CsvReadResult ReadToneCsv(const std::string& path, ModelParams& params, std::ostream& echo) {
+  static constexpr CsvField<ToneCmd> kFields[] = {
+      {"\tT1    = ", &ToneCmd::T1},  {"\tT2    = ", &ToneCmd::T2}, {"\tAt12  = ", &ToneCmd::At12},
+      {"\tT3    = ", &ToneCmd::T3},  {"\tT4    = ", &ToneCmd::T4}, {"\tAt34  = ", &ToneCmd::At34},
+      {"\tbeta  = ", &ToneCmd::beta}};
+  return ReadCommandCsv(path, params.tones, &ToneCmdList::defaultBeta,
+                        "==============\n Tone command \n==============\n", "Tone", "tone", kFields,
+                        echo);
+}
+
 CsvReadResult ReadPhraseCsv(const std::string& path, ModelParams& params, std::ostream& echo) {
-  CsvReadResult result;
-  echo << "================\n Phrase command \n================\n";
-  PhraseCmdList read = params.phrases;
-  read.Clear();
-  PhraseCmd* cmd = nullptr;
-  int k = 0;
-  const bool ok = ForEachValueLine(path, echo, result.message,
-                                   [&](int lineNo, const std::vector<double>& values) {
-                                     echo << "Phrase " << lineNo << ":\n";
-                                     for (double v : values) {
-                                       switch (k) {
-                                         case 0: {
-                                           const int pos = read.InsertAt(v);
-                                           cmd = pos > 0 ? &read.ItemAt(pos) : nullptr;
-                                           if (cmd == nullptr) ++result.leftOut;
-                                           echo << "\tT0    = " << F(v) << "\n";
-                                           break;
-                                         }
-                                         case 1:
-                                           if (cmd) cmd->Ap = v;
-                                           echo << "\tAp    = " << F(v) << "\n";
-                                           break;
-                                         default:
-                                           if (cmd) cmd->alpha = v;
-                                           read.defaultAlpha = v;
-                                           echo << "\talpha = " << F(v) << "\n";
-                                           break;
-                                       }
-                                       k = (k + 1) % 3;
-                                     }
-                                   });
-  if (!ok) return result;
-  params.phrases = read;
-  result.status = 1;
-  if (result.leftOut > 0) result.message = LeftOut(path, result.leftOut, "phrase");
-  return result;
+  static constexpr CsvField<PhraseCmd> kFields[] = {{"\tT0    = ", &PhraseCmd::T0},
+                                                    {"\tAp    = ", &PhraseCmd::Ap},
+                                                    {"\talpha = ", &PhraseCmd::alpha}};
+  return ReadCommandCsv(path, params.phrases, &PhraseCmdList::defaultAlpha,
+                        "================\n Phrase command \n================\n", "Phrase",
+                        "phrase", kFields, echo);
 }
 
 FileResult ReadParamCsv(const std::string& path, ModelParams& params, std::ostream& echo) {

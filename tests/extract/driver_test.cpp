@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "program_runner.h"
+#include "test_support.h"
 
 namespace extract {
 namespace {
@@ -23,6 +24,7 @@ using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
 using testing::TempDir;
+using testing::TotalDelta;
 using testing::WriteText;
 
 // An f0_ascii text of n frames: unvoiced (F0 0, flag 0) before `first` and after `last`,
@@ -53,13 +55,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// The two numbers of the "*******total_delta %f = %f" line.
-bool TotalDelta(const std::string& text, double& e, double& factor) {
-  const std::size_t at = text.rfind("*******total_delta ");
-  return at != std::string::npos &&
-         std::sscanf(text.c_str() + at, "*******total_delta %lf = %lf", &e, &factor) == 2;
 }
 
 struct Folder {

@@ -23,6 +23,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::CapturedIo;
 using testing::CountOf;
+using testing::FinalError;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -53,17 +54,6 @@ struct Folder {
   }
   TempDir dir;
 };
-
-// The error of the last "*******total_delta %f = %f" line: the final model against the
-// voiced frames of the contour (mean absolute log ratio).
-double FinalError(const std::string& out) {
-  const std::size_t at = out.rfind("*******total_delta ");
-  double e = -1.0, factor = 0.0;
-  if (at == std::string::npos ||
-      std::sscanf(out.c_str() + at, "*******total_delta %lf = %lf", &e, &factor) != 2)
-    return -1.0;
-  return e;
-}
 
 std::string SpeechContour(const std::string& name) {
   return ReadText(std::string(TEST_DATA_DIR) + "/extract/speech/" + name + ".f0_ascii");

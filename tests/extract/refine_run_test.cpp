@@ -23,6 +23,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::CapturedIo;
 using testing::CountOf;
+using testing::FinalError;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -52,16 +53,6 @@ struct Folder {
     return ReadPac(phr, acc, ln_fb, Path("u"), cap.io()) > 0;
   }
 };
-
-// The error of the "*******total_delta %f = %f" line of the final model.
-double FinalError(const std::string& out) {
-  const std::size_t at = out.rfind("*******total_delta ");
-  double e = -1.0, factor = 0.0;
-  if (at == std::string::npos ||
-      std::sscanf(out.c_str() + at, "*******total_delta %lf = %lf", &e, &factor) != 2)
-    return -1.0;
-  return e;
-}
 
 // Start commands a little off the true ones, as an earlier run or a user would leave them.
 void Perturbed(const Utterance& u, std::vector<PhraseCommand>& phr,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "extract/types.h"
@@ -32,6 +33,19 @@ inline int CountOf(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
+}
+
+// The two numbers of the last "*******total_delta %f = %f" line of a run's output.
+inline bool TotalDelta(const std::string& text, double& e, double& factor) {
+  const std::size_t at = text.rfind("*******total_delta ");
+  return at != std::string::npos &&
+         std::sscanf(text.c_str() + at, "*******total_delta %lf = %lf", &e, &factor) == 2;
+}
+
+// The error of the final model (the last total_delta line), -1 when there is none.
+inline double FinalError(const std::string& out) {
+  double e = -1.0, factor = 0.0;
+  return TotalDelta(out, e, factor) ? e : -1.0;
 }
 
 // Commands with every field given, as a PAC file holds them.

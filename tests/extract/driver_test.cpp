@@ -20,6 +20,7 @@ namespace {
 
 using testing::CapturedIo;
 using testing::ConturonPath;
+using testing::Lines;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -48,13 +49,6 @@ std::string Pac(const std::string& name, float fb, int n_phrases, int n_accents)
   for (int i = 0; i < n_phrases; ++i) text += "-0.2000  2.9900  0.3000  2.0000\n";
   for (int i = 0; i < n_accents; ++i) text += " 0.5000  0.8000  0.2500 20.0000\n";
   return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 struct Folder {

@@ -14,12 +14,14 @@
 #include "capture.h"
 #include "extract/pac_file.h"
 #include "program_runner.h"
+#include "test_support.h"
 
 namespace extract {
 namespace {
 
 using testing::CapturedIo;
 using testing::ConturonPath;
+using testing::Lines;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -40,13 +42,6 @@ Commands ReadCommands(const std::string& base) {
   ReadPac(c.phrases, c.accents, c.ln_fb, base, cap.io(), &read);
   EXPECT_TRUE(read) << base << ".PAC: " << cap.out.Text() << cap.err.Text();
   return c;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // One run of Conturon on a copy of a contour in a fresh folder.

@@ -15,6 +15,7 @@ namespace {
 
 using testing::Accent;
 using testing::CapturedIo;
+using testing::OneMinimumRun;
 
 std::string Listing(const std::vector<AccentCommand>& accents) {
   std::string s;
@@ -127,13 +128,7 @@ TEST(ScanMinima, OpensACommandAtEachStrictMinimumButTheLast) {
 }
 
 TEST(ScanMinima, ASingleMinimumLeavesNoCommand) {
-  extract::Run run;
-  run.n_frames = 100;
-  run.n_f0_start = 10;
-  run.n_f0_stop = 90;
-  run.hfc.resize(100);
-  run.lfc.assign(100, 4.0f);
-  for (int k = 0; k < 100; ++k) run.hfc[k] = 0.001f * static_cast<float>((k - 40) * (k - 40));
+  extract::Run run = OneMinimumRun();
   CapturedIo cap;
   run.io = cap.io();
   ScanMinima(run);

@@ -37,6 +37,19 @@ inline int CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A run of 100 frames analysed from 10 to 90 whose hfc has one minimum, at frame 40,
+// over a flat lfc.
+inline Run OneMinimumRun() {
+  Run run;
+  run.n_frames = 100;
+  run.n_f0_start = 10;
+  run.n_f0_stop = 90;
+  run.hfc.resize(100);
+  run.lfc.assign(100, 4.0f);
+  for (int k = 0; k < 100; ++k) run.hfc[k] = 0.001f * static_cast<float>((k - 40) * (k - 40));
+  return run;
+}
+
 // The lines of a text, without their line ends.
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

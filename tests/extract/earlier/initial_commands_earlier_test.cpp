@@ -17,6 +17,7 @@ namespace {
 
 using testing::Accent;
 using testing::CapturedIo;
+using testing::OneMinimumRun;
 
 static_assert(kEarlierBuild, "this test belongs to the earlier build");
 static_assert(kSmoothingWindowMs == 100);
@@ -31,13 +32,7 @@ TEST(EarlierInitialCommands, StrictMinimumNamesTheFrameThatFails) {
 }
 
 TEST(EarlierInitialCommands, MinimumCriterionKeepsTheLastCommand) {
-  extract::Run run;
-  run.n_frames = 100;
-  run.n_f0_start = 10;
-  run.n_f0_stop = 90;
-  run.hfc.resize(100);
-  run.lfc.assign(100, 4.0f);
-  for (int k = 0; k < 100; ++k) run.hfc[k] = 0.001f * static_cast<float>((k - 40) * (k - 40));
+  extract::Run run = OneMinimumRun();
   CapturedIo cap;
   run.io = cap.io();
   ScanMinima(run);

@@ -42,58 +42,145 @@ bool SamePhrase(const PhraseCommand& a, const PhraseCommand& b) {
 // RunningErrorSum
 
 void RunningErrorSum::Reset(std::span<const float> terms) {
-  blocks_.assign((terms.size() + kBlockFrames - 1) / kBlockFrames, Block{});
+  const std::size_t count = (terms.size() + kBlockFrames - 1) / kBlockFrames;
+  blocks_.assign(count, Block{});
+  offsets_.assign(count + 1, 0);
+  irregular_.assign((count + 63) / 64, 0);
+  ties_.assign(irregular_.size(), 0);
   float s = 0.0f;
-  for (std::size_t b = 0; b < blocks_.size(); ++b) s = SumBlock(terms, b, s);
+  for (std::size_t b = 0; b < count; ++b) s = SumBlock(terms, b, s);
+}
+
+float RunningErrorSum::Total() const { return blocks_.empty() ? 0.0f : Out(blocks_.size() - 1); }
+
+std::int64_t RunningErrorSum::Offset(std::size_t b) const {
+  std::int64_t units = 0;
+  for (std::size_t i = b + 1; i > 0; i -= i & (~i + 1)) units += offsets_[i];
+  return units;
+}
+
+void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_t units) {
+  const std::size_t n = blocks_.size();
+  for (std::size_t i = first + 1; i <= n; i += i & (~i + 1)) offsets_[i] += units;
+  for (std::size_t i = last + 2; i <= n; i += i & (~i + 1)) offsets_[i] -= units;
+}
+
+double RunningErrorSum::Unit(std::size_t b) const {
+  // 24 significant bits: the unit of the binade [bottom, 2 bottom) is bottom * 2^-23.
+  return static_cast<double>(blocks_[b].bottom) * 0x1p-23;
+}
+
+float RunningErrorSum::In(std::size_t b) const {
+  const Block& block = blocks_[b];
+  if (!block.regular) return block.in;
+  // The moved sum is a float of the same binade, so the double result is exact.
+  return static_cast<float>(static_cast<double>(block.in) +
+                            static_cast<double>(Offset(b)) * Unit(b));
+}
+
+float RunningErrorSum::Out(std::size_t b) const {
+  const Block& block = blocks_[b];
+  if (!block.regular) return block.out;
+  return static_cast<float>(static_cast<double>(block.out) +
+                            static_cast<double>(Offset(b)) * Unit(b));
+}
+
+std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
+                                        std::size_t b) const {
+  const std::size_t n = blocks_.size();
+  if (b >= n) return n;
+  std::size_t word = b / 64;
+  std::uint64_t w = bits[word] & (~std::uint64_t{0} << (b % 64));
+  while (w == 0) {
+    if (++word >= bits.size()) return n;
+    w = bits[word];
+  }
+  return std::min(n, word * 64 + static_cast<std::size_t>(std::countr_zero(w)));
+}
+
+void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on) {
+  const std::uint64_t bit = std::uint64_t{1} << (b % 64);
+  if (on)
+    bits[b / 64] |= bit;
+  else
+    bits[b / 64] &= ~bit;
 }
 
 float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
+  // The block's values are stored as they are, without a pending offset.
+  if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
   Block& block = blocks_[b];
   block.in = s;
-  bool shiftable = BinadeOf(s, block.bottom);
-  block.top = 2.0f * block.bottom;
-  // Half a rounding unit of the binade (24 significant bits).
+  bool regular = BinadeOf(s, block.bottom);
+  const float top = 2.0f * block.bottom;
   const double half_unit = static_cast<double>(block.bottom) * 0x1p-24;
+  bool tie = false;
   const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
   for (std::size_t i = b * kBlockFrames; i < end; ++i) {
     const float e = terms[i];
     const float r = s + e;
-    // A tie is rounded to the even neighbour, which a shift by an odd number of units
-    // would change. The double sum of two floats this close is exact.
+    // The double sum of two floats this close is exact.
     const double exact = static_cast<double>(s) + static_cast<double>(e);
-    shiftable &=
-        e >= 0.0f && r < block.top && std::fabs(exact - static_cast<double>(r)) != half_unit;
+    regular &= e >= 0.0f && r < top;
+    tie |= std::fabs(exact - static_cast<double>(r)) == half_unit;
     s = r;
   }
-  block.shiftable = shiftable;
   block.out = s;
+  block.regular = regular;
+  block.tie = regular && tie;
+  Mark(irregular_, b, !regular);
+  Mark(ties_, b, block.tie);
   return s;
 }
 
-bool RunningErrorSum::Shift(std::size_t b, float s) {
-  Block& block = blocks_[b];
-  if (!block.shiftable || !(s >= block.bottom && s < block.top)) return false;
-  // Both sums lie in the same binade: their difference is exact and a whole number of
-  // units, and so is the moved outgoing sum as long as it stays in the binade.
-  const double moved = static_cast<double>(block.out) + (static_cast<double>(s) - block.in);
-  if (!(moved < static_cast<double>(block.top))) return false;
-  block.in = s;
-  block.out = static_cast<float>(moved);
-  return true;
-}
-
 float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std::size_t hi) {
-  if (lo >= hi || blocks_.empty()) return Total();
+  const std::size_t n = blocks_.size();
+  if (lo >= hi || n == 0) return Total();
   const std::size_t first = lo / kBlockFrames;
-  const std::size_t last = std::min((hi - 1) / kBlockFrames, blocks_.size() - 1);
-  float s = blocks_[first].in;
+  const std::size_t last = std::min((hi - 1) / kBlockFrames, n - 1);
+  float s = In(first);
   for (std::size_t b = first; b <= last; ++b) s = SumBlock(terms, b, s);
-  for (std::size_t b = last + 1; b < blocks_.size(); ++b) {
-    if (SameBits(s, blocks_[b].in)) break;  // the rest is as it was
-    if (Shift(b, s))
-      s = blocks_[b].out;
-    else
-      s = SumBlock(terms, b, s);
+  std::size_t b = last + 1;
+  while (b < n) {
+    const float was = In(b);
+    if (SameBits(s, was)) break;  // the rest is as it was
+    const Block& block = blocks_[b];
+    const double top = 2.0 * static_cast<double>(block.bottom);
+    if (!block.regular || !(s >= block.bottom && static_cast<double>(s) < top)) {
+      s = SumBlock(terms, b++, s);
+      continue;
+    }
+    // Both sums lie in the block's binade: the move is a whole number of its units.
+    const double move = static_cast<double>(s) - static_cast<double>(was);
+    const std::int64_t units = static_cast<std::int64_t>(move / Unit(b));
+    const bool odd = (units & 1) != 0;
+    if (odd && block.tie) {
+      s = SumBlock(terms, b++, s);
+      continue;
+    }
+    // The regular blocks from b on share its binade; an odd move stops before a tie.
+    std::size_t end = NextMarked(irregular_, b + 1);
+    if (odd) end = std::min(end, NextMarked(ties_, b + 1));
+    // The last block of the run that stays below the top when moved (sums only grow).
+    std::size_t keep = end - 1;
+    if (!(static_cast<double>(Out(keep)) + move < top)) {
+      std::size_t below = b, above = end;  // Out(below) + move < top is not yet known
+      if (!(static_cast<double>(Out(b)) + move < top)) {
+        s = SumBlock(terms, b++, s);
+        continue;
+      }
+      while (above - below > 1) {
+        const std::size_t mid = below + (above - below) / 2;
+        if (static_cast<double>(Out(mid)) + move < top)
+          below = mid;
+        else
+          above = mid;
+      }
+      keep = below;
+    }
+    AddOffset(b, keep, units);
+    s = Out(keep);
+    b = keep + 1;
   }
   return Total();
 }

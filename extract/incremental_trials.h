@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -27,34 +28,52 @@
 namespace extract {
 
 // The single-precision sum of terms[0] + terms[1] + ... in this order, kept in blocks so
-// that changing a few terms costs the blocks that hold them and one step per later block.
-// A later block whose incoming sum moved by a multiple of its rounding unit, without
-// leaving its binade and without a rounding tie, moves its outgoing sum by the same
-// amount exactly; any other block is summed again. Terms are expected to be >= 0; others
-// (negative, NaN) make their blocks be summed again every time, with the same result.
+// that changing a few terms costs the blocks that hold them and a few steps per binade of
+// the later partial sums.
+//
+// When the incoming sum of a stretch of terms moves by a whole number of rounding units
+// of a binade, and every partial sum of the stretch stays in that binade, every partial
+// sum moves by the same amount exactly, except at rounding ties: a tie goes to the even
+// neighbour, so an odd number of units turns it the other way, after which the move is
+// even. Blocks whose partial sums all lie in one binade ("regular" blocks) therefore move
+// as a whole, without touching their terms: a run of them moves in one step, kept as a
+// pending offset in units of its binade (a Fenwick tree over the blocks). The blocks that
+// cross into the next binade, and for an odd move the first block with a tie, are summed
+// again. Terms are expected to be >= 0; others (negative, NaN) make their blocks be
+// summed again every time, with the same result.
 class RunningErrorSum {
  public:
   // Sums terms from scratch.
   void Reset(std::span<const float> terms);
   // terms[lo, hi) have changed since the last call; returns the new sum.
   float Update(std::span<const float> terms, std::size_t lo, std::size_t hi);
-  float Total() const { return blocks_.empty() ? 0.0f : blocks_.back().out; }
+  float Total() const;
 
  private:
   static constexpr std::size_t kBlockFrames = 64;
   struct Block {
-    float in = 0.0f;   // the sum before the block's first term
-    float out = 0.0f;  // the sum after its last term
-    // Every partial sum of a shiftable block lies in [bottom, top), one binade.
-    float bottom = 0.0f, top = 0.0f;
-    bool shiftable = false;
+    float in = 0.0f;   // the sum before the block's first term, without the pending offset
+    float out = 0.0f;  // the sum after its last term, likewise
+    // A regular block: every partial sum lies in [bottom, 2 bottom), every term is >= 0.
+    float bottom = 0.0f;
+    bool regular = false;
+    bool tie = false;  // one of its additions was a rounding tie
   };
   // Sums block b from the incoming sum s; returns its outgoing sum.
   float SumBlock(std::span<const float> terms, std::size_t b, float s);
-  // Moves block b to the incoming sum s if its outgoing sum then moves by the same amount.
-  bool Shift(std::size_t b, float s);
+  // The pending offset of block b, in rounding units of its binade.
+  std::int64_t Offset(std::size_t b) const;
+  void AddOffset(std::size_t first, std::size_t last, std::int64_t units);
+  double Unit(std::size_t b) const;
+  float In(std::size_t b) const;
+  float Out(std::size_t b) const;
+  // The first block from b on whose bit is set in bits; the block count if none.
+  std::size_t NextMarked(const std::vector<std::uint64_t>& bits, std::size_t b) const;
+  static void Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on);
 
   std::vector<Block> blocks_;
+  std::vector<std::int64_t> offsets_;  // Fenwick tree of the offset differences
+  std::vector<std::uint64_t> irregular_, ties_;
 };
 
 // The incremental counterpart of the reference trial computation of the searches: same

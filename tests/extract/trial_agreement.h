@@ -71,6 +71,41 @@ TEST(RunningErrorSum, StaysTheSequentialSumThroughLocalChanges) {
   }
 }
 
+// Differences of log values near 4.6, as the joint fits meet them: multiples of 2^-21, so
+// that a good share of the additions are rounding ties.
+std::vector<float> QuantizedTerms(std::mt19937& rng, std::size_t n, float scale) {
+  std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+  std::vector<float> terms(n);
+  for (float& t : terms) t = std::fabs(4.6f - (4.6f + scale * (uniform(rng) - 0.5f)));
+  return terms;
+}
+
+TEST(RunningErrorSum, MovesLongRunsOfTiesAndBinadesExactly) {
+  std::mt19937 rng(11);
+  for (std::size_t n : {2000u, 20000u}) {
+    std::vector<float> terms = QuantizedTerms(rng, n, 0.05f);
+    RunningErrorSum sum;
+    sum.Reset(terms);
+    ASSERT_EQ(sum.Total(), SequentialSum(terms)) << n;
+    std::uniform_int_distribution<std::size_t> at(0, n - 1);
+    for (int trial = 0; trial < 600; ++trial) {
+      const std::size_t lo = at(rng);
+      const std::size_t hi = std::min(n, lo + 1 + at(rng) % 1300);
+      // Mostly small changes (odd and even moves), now and then a jump over binades up
+      // or down, and a change back to the earlier terms as a search's restore makes.
+      const std::vector<float> before(terms.begin() + lo, terms.begin() + hi);
+      const float scale = trial % 17 == 0 ? 40.0f : trial % 13 == 0 ? 0.0f : 0.05f;
+      std::vector<float> fresh = QuantizedTerms(rng, hi - lo, scale);
+      std::copy(fresh.begin(), fresh.end(), terms.begin() + lo);
+      ASSERT_EQ(sum.Update(terms, lo, hi), SequentialSum(terms)) << n << " trial " << trial;
+      if (trial % 3 == 0) {
+        std::copy(before.begin(), before.end(), terms.begin() + lo);
+        ASSERT_EQ(sum.Update(terms, lo, hi), SequentialSum(terms)) << n << " restore " << trial;
+      }
+    }
+  }
+}
+
 TEST(RunningErrorSum, NegativeAndUndefinedTermsGiveTheSequentialSum) {
   std::vector<float> terms(300, 0.01f);
   RunningErrorSum sum;

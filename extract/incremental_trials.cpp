@@ -37,6 +37,51 @@ bool SamePhrase(const PhraseCommand& a, const PhraseCommand& b) {
          SameBits(a.alpha, b.alpha);
 }
 
+template <class Cmd, class Same>
+bool SameList(std::span<const Cmd> a, std::span<const Cmd> b, Same same) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (!same(a[k], b[k])) return false;
+  return true;
+}
+
+bool SameAccents(std::span<const AccentCommand> a, std::span<const AccentCommand> b) {
+  return SameList(a, b, SameAccent);
+}
+
+bool SamePhrases(std::span<const PhraseCommand> a, std::span<const PhraseCommand> b) {
+  return SameList(a, b, SamePhrase);
+}
+
+// The last whole component of each kind and its list. The component depends on the list
+// and the number of frames only, so evaluators of any context can share it.
+struct ComponentCache {
+  std::vector<AccentCommand> accents;
+  std::vector<float> acc;
+  std::vector<PhraseCommand> phrases;
+  std::vector<float> phr;
+};
+
+ComponentCache& Cache() {
+  thread_local ComponentCache cache;
+  return cache;
+}
+
+template <class Cmd, class Same>
+bool FromCache(std::span<const Cmd> list, const std::vector<Cmd>& cached_list,
+               const std::vector<float>& cached, std::span<float> out, Same same) {
+  if (cached.size() != out.size() || !SameList<Cmd>(list, cached_list, same)) return false;
+  std::copy(cached.begin(), cached.end(), out.begin());
+  return true;
+}
+
+template <class Cmd>
+void ToCache(std::span<const Cmd> list, std::span<const float> comp, std::vector<Cmd>& cached_list,
+             std::vector<float>& cached) {
+  cached_list.assign(list.begin(), list.end());
+  cached.assign(comp.begin(), comp.end());
+}
+
 }  // namespace
 
 // RunningErrorSum
@@ -49,6 +94,7 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
   ties_.assign(irregular_.size(), 0);
   float s = 0.0f;
   for (std::size_t b = 0; b < count; ++b) s = SumBlock(terms, b, s);
+  journal_.clear();
 }
 
 float RunningErrorSum::Total() const { return blocks_.empty() ? 0.0f : Out(blocks_.size() - 1); }
@@ -60,6 +106,15 @@ std::int64_t RunningErrorSum::Offset(std::size_t b) const {
 }
 
 void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_t units) {
+  Change change;
+  change.first = first;
+  change.last = last;
+  change.units = units;
+  journal_.push_back(change);
+  MoveOffsets(first, last, units);
+}
+
+void RunningErrorSum::MoveOffsets(std::size_t first, std::size_t last, std::int64_t units) {
   const std::size_t n = blocks_.size();
   for (std::size_t i = first + 1; i <= n; i += i & (~i + 1)) offsets_[i] += units;
   for (std::size_t i = last + 2; i <= n; i += i & (~i + 1)) offsets_[i] -= units;
@@ -98,6 +153,23 @@ std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
   return std::min(n, word * 64 + static_cast<std::size_t>(std::countr_zero(w)));
 }
 
+void RunningErrorSum::SetMarks(std::size_t b) {
+  Mark(irregular_, b, !blocks_[b].regular);
+  Mark(ties_, b, blocks_[b].tie);
+}
+
+void RunningErrorSum::Rollback() {
+  for (auto change = journal_.rbegin(); change != journal_.rend(); ++change) {
+    if (change->is_block) {
+      blocks_[change->first] = change->block;
+      SetMarks(change->first);
+    } else {
+      MoveOffsets(change->first, change->last, -change->units);
+    }
+  }
+  journal_.clear();
+}
+
 void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on) {
   const std::uint64_t bit = std::uint64_t{1} << (b % 64);
   if (on)
@@ -109,6 +181,11 @@ void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool
 float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
   // The block's values are stored as they are, without a pending offset.
   if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
+  Change change;
+  change.first = b;
+  change.is_block = true;
+  change.block = blocks_[b];
+  journal_.push_back(change);
   Block& block = blocks_[b];
   block.in = s;
   bool regular = BinadeOf(s, block.bottom);
@@ -128,8 +205,7 @@ float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, flo
   block.out = s;
   block.regular = regular;
   block.tie = regular && tie;
-  Mark(irregular_, b, !regular);
-  Mark(ties_, b, block.tie);
+  SetMarks(b);
   return s;
 }
 
@@ -218,6 +294,23 @@ void IncrementalTrials::FullTerms() {
   sum_.Reset(terms_);
 }
 
+void IncrementalTrials::KeepFrames(long long lo, long long hi) {
+  undo_.lo = lo;
+  undo_.hi = std::max(lo, hi);
+  undo_.comp.assign(comp_.begin() + undo_.lo, comp_.begin() + undo_.hi);
+  const long long t_lo = std::clamp(lo, begin_, end_), t_hi = std::clamp(hi, t_lo, end_);
+  undo_.terms.assign(terms_.begin() + (t_lo - begin_), terms_.begin() + (t_hi - begin_));
+  sum_.Checkpoint();
+}
+
+void IncrementalTrials::RestoreFrames() {
+  std::copy(undo_.comp.begin(), undo_.comp.end(), comp_.begin() + undo_.lo);
+  const long long t_lo = std::clamp(undo_.lo, begin_, end_);
+  std::copy(undo_.terms.begin(), undo_.terms.end(), terms_.begin() + (t_lo - begin_));
+  sum_.Rollback();
+  undo_.command = -1;
+}
+
 void IncrementalTrials::UpdateTerms(long long lo, long long hi) {
   lo = std::max(lo, begin_);
   hi = std::min(hi, end_);
@@ -247,16 +340,31 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
   const std::size_t count = accents.size();
   if (!have_accents_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
       count != accents_.size()) {
+    if (have_accents_ && SameAccents(accents, accents_)) return Error();
     have_accents_ = true;
     accents_.assign(accents.begin(), accents.end());
     support_.resize(count);
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
-    AccentComponent(accents_, comp_);
+    ComponentCache& cache = Cache();
+    if (!FromCache<AccentCommand>(accents_, cache.accents, cache.acc, comp_, SameAccent)) {
+      AccentComponent(accents_, comp_);
+      ToCache<AccentCommand>(accents_, comp_, cache.accents, cache.acc);
+    }
     FullTerms();
+    undo_.command = -1;
     return Error();
   }
   const AccentCommand& now = accents[changed];
   if (SameAccent(now, accents_[changed])) return Error();
+  if (undo_.command == changed && SameAccent(now, undo_.accent)) {
+    accents_[changed] = now;
+    support_[changed] = undo_.support;
+    RestoreFrames();
+    return Error();
+  }
+  undo_.command = changed;
+  undo_.accent = accents_[changed];
+  undo_.support = support_[changed];
   const Span before = support_[changed];
   accents_[changed] = now;
   support_[changed] = AccentSupport(now);
@@ -264,6 +372,7 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
   long long lo = std::min(before.lo, after.lo), hi = std::max(before.hi, after.hi);
   if (before.lo >= before.hi) lo = after.lo, hi = after.hi;
   if (after.lo >= after.hi) lo = before.lo, hi = before.hi;
+  KeepFrames(lo, hi);
   if (lo >= hi) return Error();
 
   // The covering commands in list order, as AccentComponent adds them.
@@ -328,8 +437,29 @@ void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long l
   }
 }
 
+void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents,
+                                          std::span<float> out) {
+  ComponentCache& cache = Cache();
+  if (have_accents_ && out.size() == comp_.size() && SameAccents(accents, accents_))
+    std::copy(comp_.begin(), comp_.end(), out.begin());
+  else if (!FromCache<AccentCommand>(accents, cache.accents, cache.acc, out, SameAccent))
+    AccentComponent(accents, out);
+  ToCache<AccentCommand>(accents, out, cache.accents, cache.acc);
+}
+
 void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases,
                                           std::span<float> out) {
+  ComponentCache& cache = Cache();
+  if (have_phrases_ && exact_phrases_ && out.size() == comp_.size() &&
+      SamePhrases(phrases, phrases_))
+    std::copy(comp_.begin(), comp_.end(), out.begin());
+  else if (!FromCache<PhraseCommand>(phrases, cache.phrases, cache.phr, out, SamePhrase))
+    ComputePhraseComponent(phrases, out);
+  ToCache<PhraseCommand>(phrases, out, cache.phrases, cache.phr);
+}
+
+void IncrementalTrials::ComputePhraseComponent(std::span<const PhraseCommand> phrases,
+                                               std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
   const long long n = static_cast<long long>(out.size());
   for (const PhraseCommand& p : phrases) {
@@ -361,6 +491,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   const std::size_t count = phrases.size();
   if (!have_phrases_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
       count != phrases_.size()) {
+    if (have_phrases_ && SamePhrases(phrases, phrases_)) return Error();
     have_phrases_ = true;
     phrases_.assign(phrases.begin(), phrases.end());
     support_.resize(count);
@@ -369,12 +500,32 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       support_[k] = PhraseSupport(phrases_[k]);
       tail_end_[k] = PhraseTailEnd(phrases_[k]);
     }
-    PhraseComponentOf(phrases_, comp_);
+    ComponentCache& cache = Cache();
+    if (!FromCache<PhraseCommand>(phrases_, cache.phrases, cache.phr, comp_, SamePhrase)) {
+      ComputePhraseComponent(phrases_, comp_);
+      ToCache<PhraseCommand>(phrases_, comp_, cache.phrases, cache.phr);
+    }
+    exact_phrases_ = true;
     FullTerms();
+    undo_.command = -1;
     return Error();
   }
   const PhraseCommand& now = phrases[changed];
   if (SamePhrase(now, phrases_[changed])) return Error();
+  if (undo_.command == changed && SamePhrase(now, undo_.phrase)) {
+    phrases_[changed] = now;
+    support_[changed] = undo_.support;
+    tail_end_[changed] = undo_.tail_end;
+    exact_phrases_ = undo_.exact;
+    RestoreFrames();
+    return Error();
+  }
+  undo_.command = changed;
+  undo_.phrase = phrases_[changed];
+  undo_.support = support_[changed];
+  undo_.tail_end = tail_end_[changed];
+  undo_.exact = exact_phrases_;
+  exact_phrases_ = false;
   const long long tail_before = tail_end_[changed];
   const Span before = support_[changed];
   phrases_[changed] = now;
@@ -385,6 +536,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   if (before.lo >= before.hi) lo = after.lo, hi = after.hi;
   if (after.lo >= after.hi) lo = before.lo, hi = before.hi;
   hi = std::min(hi, std::max(tail_before, tail_end_[changed]));
+  KeepFrames(lo, hi);
   if (lo >= hi) return Error();
 
   // The covering commands in list order; their tails below the tolerance are left out.

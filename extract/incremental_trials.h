@@ -48,6 +48,10 @@ class RunningErrorSum {
   // terms[lo, hi) have changed since the last call; returns the new sum.
   float Update(std::span<const float> terms, std::size_t lo, std::size_t hi);
   float Total() const;
+  // Starts recording the changes of the following Update calls; Rollback returns to the
+  // state of this moment.
+  void Checkpoint() { journal_.clear(); }
+  void Rollback();
 
  private:
   static constexpr std::size_t kBlockFrames = 64;
@@ -71,9 +75,20 @@ class RunningErrorSum {
   std::size_t NextMarked(const std::vector<std::uint64_t>& bits, std::size_t b) const;
   static void Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on);
 
+  void SetMarks(std::size_t b);
+  void MoveOffsets(std::size_t first, std::size_t last, std::int64_t units);
+
   std::vector<Block> blocks_;
   std::vector<std::int64_t> offsets_;  // Fenwick tree of the offset differences
   std::vector<std::uint64_t> irregular_, ties_;
+  // Since the checkpoint: a block as it was before it was summed again, or a move.
+  struct Change {
+    std::size_t first = 0, last = 0;  // the block; or the blocks moved by units
+    std::int64_t units = 0;
+    bool is_block = false;
+    Block block;
+  };
+  std::vector<Change> journal_;
 };
 
 // The incremental counterpart of the reference trial computation of the searches: same
@@ -86,7 +101,11 @@ class IncrementalTrials {
   // previous call (-1: any, everything is recomputed).
   float Accents(std::span<const AccentCommand> accents, int changed);
   float Phrases(std::span<const PhraseCommand> phrases, int changed);
-  // PhraseComponent(phrases, out), the same values from tables of the response.
+  // AccentComponent(accents, out) and PhraseComponent(phrases, out): the evaluator's own
+  // component when it holds exactly that list, else the same values computed (phrase
+  // responses from tables). The last whole component of each kind is kept for the next
+  // search, which mostly starts from the list the previous one ended with.
+  void AccentComponentOf(std::span<const AccentCommand> accents, std::span<float> out);
   void PhraseComponentOf(std::span<const PhraseCommand> phrases, std::span<float> out);
 
   // Phrase response values below this (log scale) end the recomputed stretch after a
@@ -103,8 +122,24 @@ class IncrementalTrials {
     long long zero = 0;               // first d with exp(-d alpha) = 0 (the table's size if none)
   };
 
+  // What the last change of one command replaced, so that the searches' restore of a
+  // rejected trial costs a copy instead of a computation.
+  struct Undo {
+    int command = -1;  // -1: nothing to undo
+    AccentCommand accent;
+    PhraseCommand phrase;
+    Span support;
+    long long tail_end = 0;
+    bool exact = false;
+    long long lo = 0, hi = 0;  // frames of comp_ kept in comp; terms kept in terms
+    std::vector<float> comp, terms;
+  };
+
   float Error() const;
   void FullTerms();
+  // Keeps comp_ and the terms on [lo, hi) and starts the sum's journal.
+  void KeepFrames(long long lo, long long hi);
+  void RestoreFrames();
   // The component has changed on [lo, hi): terms and running sum follow.
   void UpdateTerms(long long lo, long long hi);
   float ModelAt(long long k) const;
@@ -112,6 +147,7 @@ class IncrementalTrials {
   Span AccentSupport(const AccentCommand& a) const;
   Span PhraseSupport(const PhraseCommand& p) const;
   const PhraseTable& TableFor(float alpha);
+  void ComputePhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
   void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
   // Frame after which the response of p stays below kPhraseTailTolerance.
@@ -121,6 +157,8 @@ class IncrementalTrials {
   long long n_ = 0;                // frames of the component
   long long begin_ = 0, end_ = 0;  // frames of the error sum
   bool have_accents_ = false, have_phrases_ = false;
+  // comp_ is the whole phrase component of phrases_, tails included.
+  bool exact_phrases_ = false;
   std::vector<float> comp_;
   std::vector<float> terms_;  // error terms of frames begin_ .. end_ - 1
   RunningErrorSum sum_;
@@ -130,6 +168,7 @@ class IncrementalTrials {
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
   std::vector<const PhraseTable*> tables_;
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
+  Undo undo_;
 };
 
 }  // namespace extract

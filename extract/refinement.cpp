@@ -159,6 +159,14 @@ float TrialEvaluator::Phrases(std::span<const PhraseCommand> phrases, int change
   return WeightedError(ctx_.n_f0_start, ctx_.n_f0_stop, ctx_.target, work_, ctx_.weight);
 }
 
+void TrialEvaluator::AccentComponentOf(std::span<const AccentCommand> accents,
+                                       std::span<float> out) {
+  if (incremental_)
+    incremental_->AccentComponentOf(accents, out);
+  else
+    AccentComponent(accents, out);
+}
+
 void TrialEvaluator::PhraseComponentOf(std::span<const PhraseCommand> phrases,
                                        std::span<float> out) {
   if (incremental_)
@@ -184,7 +192,7 @@ SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx
   };
   const SearchErrors errors = RunTrials(accents, &AccentCommand::Aa, &AccentCommand::sAa,
                                         evaluate, stop_at_negative, limit, NoHook);
-  AccentComponent(accents, ctx.acc_comp);
+  eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
 
@@ -202,7 +210,7 @@ SearchErrors SearchT1(std::span<AccentCommand> accents, const SearchContext& ctx
   };
   const SearchErrors errors = RunTrials(accents, &AccentCommand::T1, &AccentCommand::sT1,
                                         evaluate, NoHook, limit, NoHook);
-  AccentComponent(accents, ctx.acc_comp);
+  eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
 
@@ -221,7 +229,7 @@ SearchErrors SearchT2(std::span<AccentCommand> accents, const SearchContext& ctx
   };
   const SearchErrors errors = RunTrials(accents, &AccentCommand::T2, &AccentCommand::sT2,
                                         evaluate, NoHook, limit, NoHook);
-  AccentComponent(accents, ctx.acc_comp);
+  eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
 

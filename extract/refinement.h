@@ -62,7 +62,9 @@ class TrialEvaluator {
   TrialEvaluator& operator=(const TrialEvaluator&) = delete;
   float Accents(std::span<const AccentCommand> accents, int changed);
   float Phrases(std::span<const PhraseCommand> phrases, int changed);
-  // PhraseComponent(phrases, out), by the evaluator's own means.
+  // AccentComponent(accents, out) and PhraseComponent(phrases, out), by the evaluator's
+  // own means.
+  void AccentComponentOf(std::span<const AccentCommand> accents, std::span<float> out);
   void PhraseComponentOf(std::span<const PhraseCommand> phrases, std::span<float> out);
 
  private:

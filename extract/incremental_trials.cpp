@@ -410,6 +410,13 @@ const IncrementalTrials::PhraseTable& IncrementalTrials::TableFor(float alpha) {
     if (t->decay[d] == 0.0f && t->zero == static_cast<long long>(size) && alpha > 0.0f)
       t->zero = static_cast<long long>(d);
   }
+  t->tiny = t->zero;
+  for (long long d = 0; d < t->zero; ++d) {
+    if (t->decay[d] < FLT_MIN && alpha > 0.0f) {
+      t->tiny = d;
+      break;
+    }
+  }
   tables_.push_back(t.get());
   // Tables beyond the shared ones (lists with many time constants) stay with this search.
   if (shared.size() < kSharedTables)
@@ -429,7 +436,16 @@ void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long l
   const float ap = p.Ap;
   const float* shape = t.shape.data() - t0;
   const float* decay = t.decay.data() - t0;
-  for (long long j = from; j < stop; ++j) out[j] += PhraseValue(ap, shape[j], decay[j]);
+  const long long normal_end = std::min(stop, t0 + t.tiny);
+  for (long long j = from; j < normal_end; ++j) out[j] += PhraseValue(ap, shape[j], decay[j]);
+  // With a subnormal decay the value lies below |100 Ap shape| 2^-126; below half a rounding
+  // unit of the sum it meets (|sum| 2^-25) it leaves the sum as it is. Leaving such values
+  // out spares the slow arithmetic of subnormal numbers and gives the same bits.
+  for (long long j = std::max(from, normal_end); j < stop; ++j) {
+    const float scaled = 100.0f * ap * shape[j];
+    if (std::fabs(scaled) < std::fabs(out[j]) * 0x1p101f) continue;
+    out[j] += scaled * decay[j];
+  }
   if (t.zero < static_cast<long long>(t.shape.size())) return;
   for (long long j = std::max(from, stop); j < to; ++j) {
     const float d = static_cast<float>(j - t0);

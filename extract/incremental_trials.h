@@ -119,7 +119,8 @@ class IncrementalTrials {
   struct PhraseTable {
     float alpha = 0.0f;
     std::vector<float> shape, decay;  // (d alpha) alpha and exp(-d alpha) for d = 0, 1, ...
-    long long zero = 0;               // first d with exp(-d alpha) = 0 (the table's size if none)
+    long long zero = 0;  // first d with exp(-d alpha) = 0 (the table's size if none)
+    long long tiny = 0;  // first d with a subnormal exp(-d alpha) (zero if none before it)
   };
 
   // What the last change of one command replaced, so that the searches' restore of a

@@ -37,6 +37,14 @@ bool SamePhrase(const PhraseCommand& a, const PhraseCommand& b) {
          SameBits(a.alpha, b.alpha);
 }
 
+// out[j] += PhraseValue(ap, shape[j], decay[j]) for j < count, element by element, so that
+// several elements can go at once with the same results.
+void AddPhraseValues(float* __restrict out, const float* __restrict shape,
+                     const float* __restrict decay, float ap, long long count) {
+  const float scale = 100.0f * ap;  // PhraseValue multiplies in this order
+  for (long long j = 0; j < count; ++j) out[j] += scale * shape[j] * decay[j];
+}
+
 template <class Cmd, class Same>
 bool SameList(std::span<const Cmd> a, std::span<const Cmd> b, Same same) {
   if (a.size() != b.size()) return false;
@@ -437,7 +445,8 @@ void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long l
   const float* shape = t.shape.data() - t0;
   const float* decay = t.decay.data() - t0;
   const long long normal_end = std::min(stop, t0 + t.tiny);
-  for (long long j = from; j < normal_end; ++j) out[j] += PhraseValue(ap, shape[j], decay[j]);
+  if (from < normal_end)
+    AddPhraseValues(out.data() + from, shape + from, decay + from, ap, normal_end - from);
   // With a subnormal decay the value lies below |100 Ap shape| 2^-126; below half a rounding
   // unit of the sum it meets (|sum| 2^-25) it leaves the sum as it is. Leaving such values
   // out spares the slow arithmetic of subnormal numbers and gives the same bits.

@@ -169,6 +169,7 @@ TEST(IncrementalTrials, AccentTrialsGiveTheReferenceErrorsExactly) {
     for (int trial = 0; trial < 300; ++trial) {
       const int i = trial % 25;
       AccentCommand& a = list[i];
+      const AccentCommand saved = a;
       switch (trial % 3) {
         case 0:
           a.Aa += 0.025f * u(rng);
@@ -182,6 +183,12 @@ TEST(IncrementalTrials, AccentTrialsGiveTheReferenceErrorsExactly) {
       }
       ASSERT_EQ(incremental.Accents(list, i), reference.Accents(list, i))
           << "mode " << mode << " trial " << trial;
+      if (trial % 2 == 0) {
+        // A rejected trial: the command goes back to what it was.
+        list[i] = saved;
+        ASSERT_EQ(incremental.Accents(list, i), reference.Accents(list, i))
+            << "mode " << mode << " restore " << trial;
+      }
     }
   }
 }
@@ -207,6 +214,8 @@ TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
     int exact = 0;
     for (int trial = 0; trial < 200; ++trial) {
       const int i = trial % 12;
+      const PhraseCommand saved = list[i];
+      const float before = incremental.Phrases(list, i);
       if (trial % 2)
         list[i].Ap = std::max(0.0f, list[i].Ap + 0.025f * u(rng));
       else
@@ -216,6 +225,10 @@ TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
       // Tails below 1e-10 are left out until the search ends: at most a last-bit difference.
       ASSERT_NEAR(e_inc, e_ref, 1e-6f * e_ref) << "mode " << mode << " trial " << trial;
       exact += e_inc == e_ref;
+      if (trial % 3 == 0) {
+        list[i] = saved;
+        ASSERT_EQ(incremental.Phrases(list, i), before) << "mode " << mode << " restore " << trial;
+      }
     }
     EXPECT_GE(exact, 190) << "mode " << mode;
 
@@ -223,6 +236,44 @@ TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
     PhraseComponent(list, a);
     incremental.PhraseComponentOf(list, b);
     EXPECT_EQ(a, b) << "the pure component is the reference one";
+  }
+}
+
+// Whole components of long contours: responses that decay into subnormal numbers, and
+// the same lists on contours of other lengths, which must not take each other's values.
+TEST(IncrementalTrials, WholeComponentsAreTheReferenceOnes) {
+  for (int n : {12000, 3000, 12000}) {
+    TrialFixture f(n, 1);
+    std::vector<PhraseCommand> phrases;
+    // The first two close together and alone for 60 s, so that both decay into subnormal
+    // numbers at once; one command of a tiny amplitude.
+    for (float t0 : {-52.0f, -40.0f, 6000.0f, 7500.0f, 9000.0f}) {
+      PhraseCommand p;
+      p.T0 = t0;
+      p.T0e = static_cast<float>(n);
+      p.Ap = t0 == 7500.0f ? 1.0e-30f : t0 == -40.0f ? 0.3f : 0.2f;
+      p.alpha = 0.02f;
+      phrases.push_back(p);
+    }
+    std::vector<AccentCommand> accents(3);
+    for (int i = 0; i < 3; ++i) {
+      accents[i].T1 = 100.0f + 700.0f * i;
+      accents[i].T2 = accents[i].T1 + 30.0f;
+      accents[i].Aa = 0.3f;
+      accents[i].beta = 0.2f;
+    }
+    std::vector<float> want(n), got(n);
+    PhraseComponent(phrases, want);
+    IncrementalTrials trials(f.ctx);
+    trials.PhraseComponentOf(phrases, got);
+    EXPECT_EQ(got, want) << n;
+    IncrementalTrials again(f.ctx);  // from the last whole component of the same list
+    std::fill(got.begin(), got.end(), -1.0f);
+    again.PhraseComponentOf(phrases, got);
+    EXPECT_EQ(got, want) << n;
+    AccentComponent(accents, want);
+    again.AccentComponentOf(accents, got);
+    EXPECT_EQ(got, want) << n;
   }
 }
 
@@ -264,7 +315,7 @@ std::vector<fs::path> AgreementContours() {
   return files;
 }
 
-// Both computations on synthetic contours of 3-16 s and speech: the PAC files agree (to
+// Both computations on synthetic contours of 3-40 s and speech: the PAC files agree (to
 // their four decimals) on at least 90 % of the contours, the final error within 1 % on all.
 TEST(TrialEvaluation, WholeRunsAgreeWithTheReferenceComputation) {
   const std::vector<fs::path> files = AgreementContours();

@@ -6,7 +6,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../../../.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for pair in 1:3 2:4 3:6 4:8 5:10 6:12 7:14 8:16; do
+for pair in 1:3 2:4 3:6 4:8 5:10 6:12 7:14 8:16 9:25 10:40; do
   seed=${pair%%:*} seconds=${pair##*:}
   name=random-${seconds}s-seed${seed}
   python3 "$root/scripts/synth_contour.py" "$work/$name" --random "$seconds" --seed "$seed" >/dev/null

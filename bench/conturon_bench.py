@@ -7,8 +7,9 @@ For each length a contour is composed from known random commands (scripts/synth_
 --random, fixed seed) and Conturon runs on it with entry 0, exit 4, error 0.0001, auto Fb
 and alpha 2 in a temporary folder. Printed per program and length: the best wall time of
 a run over --repeat runs, the number of refinement passes (the pass lines of the four
-fits), the time per pass (run time / passes), the final error of the run and whether its
-PAC file is the one of the first program. Then, per program, time(longest) /
+fits), the time per pass (run time / passes), the final error of the run, whether its
+PAC file is the one of its partner (a reference program beside the program before it) and
+the peak memory of the run (measured by GNU time). Then, per program, time(longest) /
 time(second length), e.g. 80 s over 8 s. Programs default to build/extract/Conturon,
 build/bench/Conturon-reference (the reference trial computation of the refinement) and,
 when present, the same pair of the earlier build.
@@ -27,12 +28,25 @@ PASS_LINE = re.compile(r"total_delta .*\((weighted )?log f0\)")
 FINAL_LINE = re.compile(r"^\*+total_delta (\S+) = (\S+)$")
 
 
+TIME = "/usr/bin/time"
+
+
 def run_once(program, workdir):
+    """One run: status, wall time, passes, final error and peak memory in MB (None without
+    GNU time, which measures it in a small process of its own)."""
+    command = [program, "bench.f0_ascii", "0", "4", "0.0001", "auto", "2"]
+    peak_file = os.path.join(workdir, "peak.txt")
+    if os.path.exists(TIME):
+        command = [TIME, "-f", "%M", "-o", peak_file] + command
     start = time.perf_counter()
-    proc = subprocess.run([program, "bench.f0_ascii", "0", "4", "0.0001", "auto", "2"],
-                          cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, text=True)
+    proc = subprocess.run(command, cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True)
     elapsed = time.perf_counter() - start
+    peak_mb = None
+    if os.path.exists(peak_file):
+        with open(peak_file) as f:
+            peak_mb = int(f.read().split()[-1]) / 1024.0
+        os.remove(peak_file)
     lines = proc.stdout.splitlines()
     passes = sum(1 for line in lines if PASS_LINE.search(line))
     final = None
@@ -40,7 +54,7 @@ def run_once(program, workdir):
         m = FINAL_LINE.match(line)
         if m:
             final = float(m.group(1))
-    return proc.returncode, elapsed, passes, final
+    return proc.returncode, elapsed, passes, final, peak_mb
 
 
 def main():
@@ -57,9 +71,9 @@ def main():
         p for p in defaults if os.path.exists(p)]
     fir = os.path.join(ROOT, "extract/accent1Hz.fir")
     synth = os.path.join(ROOT, "scripts/synth_contour.py")
-    print("%-28s %8s %8s %10s %8s %12s %10s %9s" % (
+    print("%-28s %8s %8s %10s %8s %12s %10s %9s %8s" % (
         "program", "length_s", "frames", "run_s", "passes", "per_pass_ms", "final_err",
-        "same_pac"))
+        "same_pac", "peak_MB"))
     status = 0
     times = {}
     with tempfile.TemporaryDirectory() as tmp:
@@ -74,24 +88,25 @@ def main():
             for program in programs:
                 best = None
                 for _ in range(args.repeat):
-                    rc, elapsed, passes, final = run_once(program, tmp)
+                    rc, elapsed, passes, final, peak_mb = run_once(program, tmp)
                     if rc != 0:
                         print("%s ended with status %d on %g s" % (program, rc, seconds))
                         status = 1
                     if best is None or elapsed < best[0]:
-                        best = (elapsed, passes, final)
+                        best = (elapsed, passes, final, peak_mb)
                 with open(os.path.join(tmp, "bench.PAC")) as f:
                     pacs[program] = f.read()
-                elapsed, passes, final = best
+                elapsed, passes, final, peak_mb = best
                 times[(program, seconds)] = elapsed
                 per_pass = 1000.0 * elapsed / passes if passes else float("nan")
                 # A reference program is compared with the program before it (same build).
                 index = programs.index(program)
                 partner = programs[index - 1] if index % 2 else program
-                print("%-28s %8g %8d %10.3f %8d %12.2f %10s %9s" % (
+                print("%-28s %8g %8d %10.3f %8d %12.2f %10s %9s %8s" % (
                     os.path.relpath(program, os.path.join(ROOT, "build")), seconds, n_frames,
                     elapsed, passes, per_pass, "%.6f" % final if final is not None else "-",
-                    "yes" if pacs[partner] == pacs[program] else "no"), flush=True)
+                    "yes" if pacs[partner] == pacs[program] else "no",
+                    "%.1f" % peak_mb if peak_mb is not None else "-"), flush=True)
     if len(args.durations) >= 2:
         short, long_ = args.durations[1], args.durations[-1]
         for program in programs:

@@ -198,18 +198,24 @@ float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, flo
   block.in = s;
   bool regular = BinadeOf(s, block.bottom);
   const float top = 2.0f * block.bottom;
-  const double half_unit = static_cast<double>(block.bottom) * 0x1p-24;
-  bool tie = false;
-  const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
-  for (std::size_t i = b * kBlockFrames; i < end; ++i) {
-    const float e = terms[i];
-    const float r = s + e;
-    // The double sum of two floats this close is exact.
-    const double exact = static_cast<double>(s) + static_cast<double>(e);
-    regular &= e >= 0.0f && r < top;
-    tie |= std::fabs(exact - static_cast<double>(r)) == half_unit;
-    s = r;
+  // 2^23 units make the bottom of the binade.
+  const double units_per_term = regular ? 0x1p23 / static_cast<double>(block.bottom) : 0.0;
+  const std::size_t first = b * kBlockFrames;
+  const std::size_t end = std::min(terms.size(), first + kBlockFrames);
+  for (std::size_t i = first; i < end; ++i) s += terms[i];
+  // The sums of a regular block are whole numbers of units, so an addition is a tie
+  // exactly when the term is an odd number of half units. q is exact; adding and taking
+  // away 2^52 rounds it to a whole number. Apart from the sum, element by element.
+  int negatives = 0, ties = 0;
+  const float* __restrict e = terms.data();
+  for (std::size_t i = first; i < end; ++i) {
+    negatives += !(e[i] >= 0.0f);
+    const double q = static_cast<double>(e[i]) * units_per_term;
+    ties += std::fabs(q - ((q + 0x1p52) - 0x1p52)) == 0.5;
   }
+  const bool nonnegative = negatives == 0, tie = ties != 0;
+  // With terms >= 0 the partial sums only grow: all lie in the binade when the last does.
+  regular = regular && nonnegative && s < top;
   block.out = s;
   block.regular = regular;
   block.tie = regular && tie;
@@ -284,22 +290,31 @@ IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
   terms_.assign(static_cast<std::size_t>(end_ - begin_), 0.0f);
 }
 
-float IncrementalTrials::ModelAt(long long k) const {
-  // The same additions as AddComponents in the mode of the search.
-  if (ctx_.mode != 1) return comp_[k];
-  if (have_accents_) return ctx_.ln_fb + ctx_.phr_comp[k] + comp_[k];
-  return ctx_.ln_fb + ctx_.acc_comp[k] + comp_[k];
-}
-
 float IncrementalTrials::Error() const {
   if (ctx_.n_f0_stop - ctx_.n_f0_start <= 0) return 0.0f;
   return sum_.Total() / static_cast<float>(ctx_.n_f0_stop - ctx_.n_f0_start);
 }
 
 void IncrementalTrials::FullTerms() {
-  for (long long k = begin_; k < end_; ++k)
-    terms_[k - begin_] = std::fabs(ctx_.target[k] - ModelAt(k)) * ctx_.weight[k];
+  // The part of the model the search leaves as it is, added first as ModelAt does.
+  base_.assign(static_cast<std::size_t>(n_), 0.0f);
+  if (ctx_.mode == 1) {
+    const std::span<const float> other = have_accents_ ? ctx_.phr_comp : ctx_.acc_comp;
+    for (long long k = 0; k < n_; ++k) base_[k] = ctx_.ln_fb + other[k];
+  }
+  ComputeTerms(begin_, end_);
   sum_.Reset(terms_);
+}
+
+void IncrementalTrials::ComputeTerms(long long lo, long long hi) {
+  // fabs(target - model) * weight, element by element with model = base + comp.
+  const float* __restrict target = ctx_.target.data();
+  const float* __restrict weight = ctx_.weight.data();
+  const float* __restrict base = base_.data();
+  const float* __restrict comp = comp_.data();
+  float* __restrict terms = terms_.data() - begin_;
+  for (long long k = lo; k < hi; ++k)
+    terms[k] = std::fabs(target[k] - (base[k] + comp[k])) * weight[k];
 }
 
 void IncrementalTrials::KeepFrames(long long lo, long long hi) {
@@ -323,8 +338,7 @@ void IncrementalTrials::UpdateTerms(long long lo, long long hi) {
   lo = std::max(lo, begin_);
   hi = std::min(hi, end_);
   if (lo >= hi) return;
-  for (long long k = lo; k < hi; ++k)
-    terms_[k - begin_] = std::fabs(ctx_.target[k] - ModelAt(k)) * ctx_.weight[k];
+  ComputeTerms(lo, hi);
   sum_.Update(terms_, static_cast<std::size_t>(lo - begin_), static_cast<std::size_t>(hi - begin_));
 }
 

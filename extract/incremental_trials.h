@@ -143,7 +143,8 @@ class IncrementalTrials {
   void RestoreFrames();
   // The component has changed on [lo, hi): terms and running sum follow.
   void UpdateTerms(long long lo, long long hi);
-  float ModelAt(long long k) const;
+  // Terms of frames [lo, hi) from the component (within the frames of the error sum).
+  void ComputeTerms(long long lo, long long hi);
 
   Span AccentSupport(const AccentCommand& a) const;
   Span PhraseSupport(const PhraseCommand& p) const;
@@ -161,6 +162,8 @@ class IncrementalTrials {
   // comp_ is the whole phrase component of phrases_, tails included.
   bool exact_phrases_ = false;
   std::vector<float> comp_;
+  // ln_fb + the other component in mode 1 (the model is base_ + comp_), else 0.
+  std::vector<float> base_;
   std::vector<float> terms_;  // error terms of frames begin_ .. end_ - 1
   RunningErrorSum sum_;
   std::vector<AccentCommand> accents_;

@@ -12,7 +12,7 @@ packages=(
   libfftw3-dev
   clang libclang-rt-14-dev clang-format
   praat xvfb xauth sox espeak-ng
-  parallel rsync openssh-server openssh-client
+  parallel rsync openssh-server openssh-client time
   python3 python3-numpy python3-scipy
   imagemagick
   locales

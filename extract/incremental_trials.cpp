@@ -223,17 +223,39 @@ float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, flo
   return s;
 }
 
-float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std::size_t hi) {
+float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std::size_t hi,
+                              std::span<const float> before) {
   const std::size_t n = blocks_.size();
   if (lo >= hi || n == 0) return Total();
   const std::size_t first = lo / kBlockFrames;
   const std::size_t last = std::min((hi - 1) / kBlockFrames, n - 1);
+  // The blocks of [lo, hi) whose terms have changed: all of them when before is not given.
+  changed_.assign(last - first + 1, before.size() != hi - lo);
+  if (before.size() == hi - lo) {
+    for (std::size_t i = lo; i < hi; ++i)
+      if (!SameBits(terms[i], before[i - lo])) changed_[i / kBlockFrames - first] = true;
+  }
+  // The first changed block after b, or n.
+  const auto next_changed = [&](std::size_t b) {
+    for (std::size_t c = std::max(b + 1, first); c <= last; ++c)
+      if (changed_[c - first]) return c;
+    return n;
+  };
+  std::size_t b = first;
   float s = In(first);
-  for (std::size_t b = first; b <= last; ++b) s = SumBlock(terms, b, s);
-  std::size_t b = last + 1;
   while (b < n) {
+    const bool terms_changed = b <= last && changed_[b - first];
+    if (terms_changed) {
+      s = SumBlock(terms, b++, s);
+      continue;
+    }
     const float was = In(b);
-    if (SameBits(s, was)) break;  // the rest is as it was
+    if (SameBits(s, was)) {
+      // Nothing moves up to the next changed block; after the last, the rest is as it was.
+      b = next_changed(b);
+      if (b < n) s = In(b);
+      continue;
+    }
     const Block& block = blocks_[b];
     const double top = 2.0 * static_cast<double>(block.bottom);
     if (!block.regular || !(s >= block.bottom && static_cast<double>(s) < top)) {
@@ -248,8 +270,9 @@ float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std:
       s = SumBlock(terms, b++, s);
       continue;
     }
-    // The regular blocks from b on share its binade; an odd move stops before a tie.
-    std::size_t end = NextMarked(irregular_, b + 1);
+    // The regular blocks from b on share its binade; an odd move stops before a tie, any
+    // move before a block whose terms have changed.
+    std::size_t end = std::min(NextMarked(irregular_, b + 1), next_changed(b));
     if (odd) end = std::min(end, NextMarked(ties_, b + 1));
     // The last block of the run that stays below the top when moved (sums only grow).
     std::size_t keep = end - 1;
@@ -339,7 +362,12 @@ void IncrementalTrials::UpdateTerms(long long lo, long long hi) {
   hi = std::min(hi, end_);
   if (lo >= hi) return;
   ComputeTerms(lo, hi);
-  sum_.Update(terms_, static_cast<std::size_t>(lo - begin_), static_cast<std::size_t>(hi - begin_));
+  // The terms as they were, kept for the undo from the same first frame.
+  const long long kept_lo = std::clamp(undo_.lo, begin_, end_);
+  std::span<const float> before;
+  if (kept_lo == lo && undo_.terms.size() == static_cast<std::size_t>(hi - lo)) before = undo_.terms;
+  sum_.Update(terms_, static_cast<std::size_t>(lo - begin_), static_cast<std::size_t>(hi - begin_),
+              before);
 }
 
 IncrementalTrials::Span IncrementalTrials::AccentSupport(const AccentCommand& a) const {

@@ -45,8 +45,10 @@ class RunningErrorSum {
  public:
   // Sums terms from scratch.
   void Reset(std::span<const float> terms);
-  // terms[lo, hi) have changed since the last call; returns the new sum.
-  float Update(std::span<const float> terms, std::size_t lo, std::size_t hi);
+  // terms[lo, hi) may have changed since the last call; returns the new sum. before, when
+  // given, holds terms[lo, hi) as they were, so that blocks with the same terms just move.
+  float Update(std::span<const float> terms, std::size_t lo, std::size_t hi,
+               std::span<const float> before = {});
   float Total() const;
   // Starts recording the changes of the following Update calls; Rollback returns to the
   // state of this moment.
@@ -89,6 +91,7 @@ class RunningErrorSum {
     Block block;
   };
   std::vector<Change> journal_;
+  std::vector<bool> changed_;  // per block of the last Update's range
 };
 
 // The incremental counterpart of the reference trial computation of the searches: same

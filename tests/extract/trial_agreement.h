@@ -96,8 +96,13 @@ TEST(RunningErrorSum, MovesLongRunsOfTiesAndBinadesExactly) {
       const std::vector<float> before(terms.begin() + lo, terms.begin() + hi);
       const float scale = trial % 17 == 0 ? 40.0f : trial % 13 == 0 ? 0.0f : 0.05f;
       std::vector<float> fresh = QuantizedTerms(rng, hi - lo, scale);
-      std::copy(fresh.begin(), fresh.end(), terms.begin() + lo);
-      ASSERT_EQ(sum.Update(terms, lo, hi), SequentialSum(terms)) << n << " trial " << trial;
+      // Every other trial changes a few terms of its stretch only, as a phrase trial's far
+      // tail does, and tells the sum what they were.
+      const bool sparse = trial % 2 == 1;
+      for (std::size_t i = 0; i < fresh.size(); ++i)
+        if (!sparse || i % 150 == 7) terms[lo + i] = fresh[i];
+      const std::span<const float> was = sparse ? std::span<const float>(before) : std::span<const float>();
+      ASSERT_EQ(sum.Update(terms, lo, hi, was), SequentialSum(terms)) << n << " trial " << trial;
       if (trial % 3 == 0) {
         std::copy(before.begin(), before.end(), terms.begin() + lo);
         ASSERT_EQ(sum.Update(terms, lo, hi), SequentialSum(terms)) << n << " restore " << trial;

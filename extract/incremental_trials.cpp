@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "extract/model.h"
@@ -232,8 +233,12 @@ float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std:
   // The blocks of [lo, hi) whose terms have changed: all of them when before is not given.
   changed_.assign(last - first + 1, before.size() != hi - lo);
   if (before.size() == hi - lo) {
-    for (std::size_t i = lo; i < hi; ++i)
-      if (!SameBits(terms[i], before[i - lo])) changed_[i / kBlockFrames - first] = true;
+    for (std::size_t c = first; c <= last; ++c) {
+      const std::size_t from = std::max(lo, c * kBlockFrames);
+      const std::size_t to = std::min(hi, (c + 1) * kBlockFrames);
+      changed_[c - first] =
+          std::memcmp(&terms[from], &before[from - lo], (to - from) * sizeof(float)) != 0;
+    }
   }
   // The first changed block after b, or n.
   const auto next_changed = [&](std::size_t b) {

@@ -91,7 +91,7 @@ class RunningErrorSum {
     Block block;
   };
   std::vector<Change> journal_;
-  std::vector<bool> changed_;  // per block of the last Update's range
+  std::vector<std::uint8_t> changed_;  // per block of the last Update's range
 };
 
 // The incremental counterpart of the reference trial computation of the searches: same

@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """Times full Conturon runs on synthetic contours of several lengths.
 
-    bench/conturon_bench.py [--durations 3 8 20 40 80] [--repeat 3] [--program PATH ...]
+    bench/conturon_bench.py [--durations 3 8 20 40 80] [--repeat 3] [--seeds 1]
+                            [--program PATH ...]
 
 For each length a contour is composed from known random commands (scripts/synth_contour.py
---random, fixed seed) and Conturon runs on it with entry 0, exit 4, error 0.0001, auto Fb
+--random, fixed seed; --seeds K makes K contours per length) and Conturon runs on it with entry 0, exit 4, error 0.0001, auto Fb
 and alpha 2 in a temporary folder. Printed per program and length: the best wall time of
 a run over --repeat runs, the number of refinement passes (the pass lines of the four
 fits), the time per pass (run time / passes), the final error of the run, whether its
 PAC file is the one of its partner (a reference program beside the program before it) and
 the peak memory of the run (measured by GNU time). Then, per program, time(longest) /
-time(second length), e.g. 80 s over 8 s. Programs default to build/extract/Conturon,
+time(second length), e.g. 80 s over 8 s, from the sums over the contours of each length,
+and the same per refinement pass (a contour's number of passes depends on its commands). Programs default to build/extract/Conturon,
 build/bench/Conturon-reference (the reference trial computation of the refinement) and,
 when present, the same pair of the earlier build.
 """
@@ -62,6 +64,8 @@ def main():
     ap.add_argument("--durations", type=float, nargs="+", default=[3, 8, 20, 40, 80])
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--seed", type=int, default=11)
+    ap.add_argument("--seeds", type=int, default=1,
+                    help="contours per length, of seeds --seed, --seed + 1, ...")
     ap.add_argument("--program", action="append")
     args = ap.parse_args()
     defaults = [os.path.join(ROOT, "build", p) for p in (
@@ -71,48 +75,55 @@ def main():
         p for p in defaults if os.path.exists(p)]
     fir = os.path.join(ROOT, "extract/accent1Hz.fir")
     synth = os.path.join(ROOT, "scripts/synth_contour.py")
-    print("%-28s %8s %8s %10s %8s %12s %10s %9s %8s" % (
-        "program", "length_s", "frames", "run_s", "passes", "per_pass_ms", "final_err",
+    print("%-28s %8s %5s %8s %10s %8s %12s %10s %9s %8s" % (
+        "program", "length_s", "seed", "frames", "run_s", "passes", "per_pass_ms", "final_err",
         "same_pac", "peak_MB"))
     status = 0
     times = {}
+    passes_of = {}
     with tempfile.TemporaryDirectory() as tmp:
         shutil.copy(fir, tmp)
         for seconds in args.durations:
-            subprocess.run([sys.executable, synth, os.path.join(tmp, "bench"), "--random",
-                            str(seconds), "--seed", str(args.seed)], check=True,
-                           stdout=subprocess.DEVNULL)
-            with open(os.path.join(tmp, "bench.f0_ascii")) as f:
-                n_frames = sum(1 for _ in f)
-            pacs = {}
-            for program in programs:
-                best = None
-                for _ in range(args.repeat):
-                    rc, elapsed, passes, final, peak_mb = run_once(program, tmp)
-                    if rc != 0:
-                        print("%s ended with status %d on %g s" % (program, rc, seconds))
-                        status = 1
-                    if best is None or elapsed < best[0]:
-                        best = (elapsed, passes, final, peak_mb)
-                with open(os.path.join(tmp, "bench.PAC")) as f:
-                    pacs[program] = f.read()
-                elapsed, passes, final, peak_mb = best
-                times[(program, seconds)] = elapsed
-                per_pass = 1000.0 * elapsed / passes if passes else float("nan")
-                # A reference program is compared with the program before it (same build).
-                index = programs.index(program)
-                partner = programs[index - 1] if index % 2 else program
-                print("%-28s %8g %8d %10.3f %8d %12.2f %10s %9s %8s" % (
-                    os.path.relpath(program, os.path.join(ROOT, "build")), seconds, n_frames,
-                    elapsed, passes, per_pass, "%.6f" % final if final is not None else "-",
-                    "yes" if pacs[partner] == pacs[program] else "no",
-                    "%.1f" % peak_mb if peak_mb is not None else "-"), flush=True)
+            for seed in range(args.seed, args.seed + args.seeds):
+                subprocess.run([sys.executable, synth, os.path.join(tmp, "bench"), "--random",
+                                str(seconds), "--seed", str(seed)], check=True,
+                               stdout=subprocess.DEVNULL)
+                with open(os.path.join(tmp, "bench.f0_ascii")) as f:
+                    n_frames = sum(1 for _ in f)
+                pacs = {}
+                for program in programs:
+                    best = None
+                    for _ in range(args.repeat):
+                        rc, elapsed, passes, final, peak_mb = run_once(program, tmp)
+                        if rc != 0:
+                            print("%s ended with status %d on %g s" % (program, rc, seconds))
+                            status = 1
+                        if best is None or elapsed < best[0]:
+                            best = (elapsed, passes, final, peak_mb)
+                    with open(os.path.join(tmp, "bench.PAC")) as f:
+                        pacs[program] = f.read()
+                    elapsed, passes, final, peak_mb = best
+                    times[(program, seconds)] = times.get((program, seconds), 0.0) + elapsed
+                    passes_of[(program, seconds)] = passes_of.get((program, seconds), 0) + passes
+                    per_pass = 1000.0 * elapsed / passes if passes else float("nan")
+                    # A reference program is compared with the program before it (same build).
+                    index = programs.index(program)
+                    partner = programs[index - 1] if index % 2 else program
+                    print("%-28s %8g %5d %8d %10.3f %8d %12.2f %10s %9s %8s" % (
+                        os.path.relpath(program, os.path.join(ROOT, "build")), seconds, seed,
+                        n_frames, elapsed, passes, per_pass,
+                        "%.6f" % final if final is not None else "-",
+                        "yes" if pacs[partner] == pacs[program] else "no",
+                        "%.1f" % peak_mb if peak_mb is not None else "-"), flush=True)
     if len(args.durations) >= 2:
         short, long_ = args.durations[1], args.durations[-1]
         for program in programs:
-            print("%-28s time(%g s) / time(%g s) = %.1f" % (
-                os.path.relpath(program, os.path.join(ROOT, "build")), long_, short,
-                times[(program, long_)] / times[(program, short)]))
+            name = os.path.relpath(program, os.path.join(ROOT, "build"))
+            ratio = times[(program, long_)] / times[(program, short)]
+            # The same per refinement pass: how the work of a pass grows with the length.
+            pass_ratio = ratio * passes_of[(program, short)] / max(passes_of[(program, long_)], 1)
+            print("%-28s time(%g s) / time(%g s) = %.1f, per pass %.1f" % (
+                name, long_, short, ratio, pass_ratio))
     return status
 
 

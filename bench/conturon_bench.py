@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Times full Conturon runs on synthetic contours of several lengths.
 
-    bench/conturon_bench.py [--durations 3 8 20 40 80] [--repeat 3] [--seeds 1]
+    bench/conturon_bench.py [--durations 3 8 20 40 80] [--repeat 3] [--seeds 3]
                             [--program PATH ...]
 
 For each length a contour is composed from known random commands (scripts/synth_contour.py
 --random, fixed seed; --seeds K makes K contours per length) and Conturon runs on it with entry 0, exit 4, error 0.0001, auto Fb
 and alpha 2 in a temporary folder. Printed per program and length: the best wall time of
-a run over --repeat runs, the number of refinement passes (the pass lines of the four
+a run over --repeat runs (short runs repeat until --min-time seconds), the number of refinement passes (the pass lines of the four
 fits), the time per pass (run time / passes), the final error of the run, whether its
 PAC file is the one of its partner (a reference program beside the program before it) and
 the peak memory of the run (measured by GNU time). Then, per program, time(longest) /
@@ -62,9 +62,12 @@ def run_once(program, workdir):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--durations", type=float, nargs="+", default=[3, 8, 20, 40, 80])
-    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--repeat", type=int, default=3,
+                    help="runs per program and contour, more for short runs (see --min-time)")
+    ap.add_argument("--min-time", type=float, default=0.5,
+                    help="short runs repeat until their times add up to this many seconds")
     ap.add_argument("--seed", type=int, default=11)
-    ap.add_argument("--seeds", type=int, default=1,
+    ap.add_argument("--seeds", type=int, default=3,
                     help="contours per length, of seeds --seed, --seed + 1, ...")
     ap.add_argument("--program", action="append")
     args = ap.parse_args()
@@ -93,8 +96,11 @@ def main():
                 pacs = {}
                 for program in programs:
                     best = None
-                    for _ in range(args.repeat):
+                    spent, runs = 0.0, 0
+                    while runs < args.repeat or (spent < args.min_time and runs < 100):
                         rc, elapsed, passes, final, peak_mb = run_once(program, tmp)
+                        spent += elapsed
+                        runs += 1
                         if rc != 0:
                             print("%s ended with status %d on %g s" % (program, rc, seconds))
                             status = 1

@@ -10,10 +10,12 @@
 //   2. recomputes the error terms there;
 //   3. updates the running sum (RunningErrorSum), which reproduces the single-precision
 //      sum in increasing frame order bit for bit.
+//   4. keeps what it replaced, so that the search's restore of a rejected trial is a copy.
 // Accent trials give exactly the error of the whole computation. A phrase response decays
-// for the rest of the utterance; its tail below kPhraseTailTolerance (1e-10) is left as it was,
-// which can differ from the whole computation in the last bits of a few frames until the
-// search ends (every search ends with the whole component).
+// for the rest of the utterance; its tail below kPhraseTailTolerance (1e-12, about 15 s
+// after the command for alpha 2/s) is left as it was, which can differ from the whole
+// computation in the last bits of a few frames until the search ends (every search ends
+// with the whole component).
 #pragma once
 
 #include <cstddef>
@@ -113,7 +115,7 @@ class IncrementalTrials {
 
   // Phrase response values below this (log scale) end the recomputed stretch after a
   // command's peak.
-  static constexpr float kPhraseTailTolerance = 1.0e-10f;
+  static constexpr float kPhraseTailTolerance = 1.0e-12f;
 
  private:
   struct Span {

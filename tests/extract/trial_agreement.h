@@ -227,7 +227,7 @@ TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
         list[i].T0 += 2.0f * u(rng);
       const float e_inc = incremental.Phrases(list, i);
       const float e_ref = reference.Phrases(list, i);
-      // Tails below 1e-10 are left out until the search ends: at most a last-bit difference.
+      // Tails below 1e-12 are left out until the search ends: at most a last-bit difference.
       ASSERT_NEAR(e_inc, e_ref, 1e-6f * e_ref) << "mode " << mode << " trial " << trial;
       exact += e_inc == e_ref;
       if (trial % 3 == 0) {

@@ -188,6 +188,43 @@ void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool
 }
 
 float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
+  const float in = s;
+  const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
+  for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
+  StoreBlock(terms, b, in, s);
+  return s;
+}
+
+void RunningErrorSum::SumBlocksFromTheirInputs(std::span<const float> terms,
+                                               std::span<const std::size_t> blocks) {
+  // Four independent sums at a time: each addition waits for the one before it in its own
+  // block only.
+  constexpr std::size_t kAtOnce = 4;
+  std::size_t k = 0;
+  for (; k + kAtOnce <= blocks.size(); k += kAtOnce) {
+    const std::size_t* b = &blocks[k];
+    bool whole = true;
+    for (std::size_t i = 0; i < kAtOnce; ++i) whole &= (b[i] + 1) * kBlockFrames <= terms.size();
+    if (!whole) break;
+    float in[kAtOnce], s[kAtOnce];
+    for (std::size_t i = 0; i < kAtOnce; ++i) in[i] = s[i] = In(b[i]);
+    const float* t0 = &terms[b[0] * kBlockFrames];
+    const float* t1 = &terms[b[1] * kBlockFrames];
+    const float* t2 = &terms[b[2] * kBlockFrames];
+    const float* t3 = &terms[b[3] * kBlockFrames];
+    for (std::size_t j = 0; j < kBlockFrames; ++j) {
+      s[0] += t0[j];
+      s[1] += t1[j];
+      s[2] += t2[j];
+      s[3] += t3[j];
+    }
+    for (std::size_t i = 0; i < kAtOnce; ++i) StoreBlock(terms, b[i], in[i], s[i]);
+  }
+  for (; k < blocks.size(); ++k) SumBlock(terms, blocks[k], In(blocks[k]));
+}
+
+void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in,
+                                 float out) {
   // The block's values are stored as they are, without a pending offset.
   if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
   Change change;
@@ -196,17 +233,16 @@ float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, flo
   change.block = blocks_[b];
   journal_.push_back(change);
   Block& block = blocks_[b];
-  block.in = s;
-  bool regular = BinadeOf(s, block.bottom);
+  block.in = in;
+  bool regular = BinadeOf(in, block.bottom);
   const float top = 2.0f * block.bottom;
   // 2^23 units make the bottom of the binade.
   const double units_per_term = regular ? 0x1p23 / static_cast<double>(block.bottom) : 0.0;
   const std::size_t first = b * kBlockFrames;
   const std::size_t end = std::min(terms.size(), first + kBlockFrames);
-  for (std::size_t i = first; i < end; ++i) s += terms[i];
   // The sums of a regular block are whole numbers of units, so an addition is a tie
   // exactly when the term is an odd number of half units. q is exact; adding and taking
-  // away 2^52 rounds it to a whole number. Apart from the sum, element by element.
+  // away 2^52 rounds it to a whole number. Element by element.
   int negatives = 0, ties = 0;
   const float* __restrict e = terms.data();
   for (std::size_t i = first; i < end; ++i) {
@@ -214,14 +250,12 @@ float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, flo
     const double q = static_cast<double>(e[i]) * units_per_term;
     ties += std::fabs(q - ((q + 0x1p52) - 0x1p52)) == 0.5;
   }
-  const bool nonnegative = negatives == 0, tie = ties != 0;
   // With terms >= 0 the partial sums only grow: all lie in the binade when the last does.
-  regular = regular && nonnegative && s < top;
-  block.out = s;
+  regular = regular && negatives == 0 && out < top;
+  block.out = out;
   block.regular = regular;
-  block.tie = regular && tie;
+  block.tie = regular && ties != 0;
   SetMarks(b);
-  return s;
 }
 
 float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std::size_t hi,
@@ -240,25 +274,30 @@ float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std:
           std::memcmp(&terms[from], &before[from - lo], (to - from) * sizeof(float)) != 0;
     }
   }
-  // The first changed block after b, or n.
-  const auto next_changed = [&](std::size_t b) {
-    for (std::size_t c = std::max(b + 1, first); c <= last; ++c)
-      if (changed_[c - first]) return c;
-    return n;
+  // The changed blocks, summed from the sums that came into them so far: they are then
+  // consistent in themselves, and the walk below moves each one to the sum that comes in
+  // now like any other block.
+  summed_.clear();
+  for (std::size_t c = first; c <= last; ++c)
+    if (changed_[c - first]) summed_.push_back(c);
+  if (summed_.empty()) return Total();
+  SumBlocksFromTheirInputs(terms, summed_);
+  // The first summed block from b on, or n. After a summed block the next one's incoming
+  // sum may differ from its outgoing one, nowhere else.
+  std::size_t next = 0;
+  const auto next_summed = [&](std::size_t b) {
+    while (next < summed_.size() && summed_[next] < b) ++next;
+    return next < summed_.size() ? summed_[next] : n;
   };
-  std::size_t b = first;
-  float s = In(first);
+  std::size_t b = summed_.front() + 1;
+  float s = Out(summed_.front());
   while (b < n) {
-    const bool terms_changed = b <= last && changed_[b - first];
-    if (terms_changed) {
-      s = SumBlock(terms, b++, s);
-      continue;
-    }
     const float was = In(b);
     if (SameBits(s, was)) {
-      // Nothing moves up to the next changed block; after the last, the rest is as it was.
-      b = next_changed(b);
-      if (b < n) s = In(b);
+      const std::size_t c = next_summed(b);
+      if (c >= n) break;  // the rest is as it was
+      b = c + 1;
+      s = Out(c);
       continue;
     }
     const Block& block = blocks_[b];
@@ -276,8 +315,9 @@ float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std:
       continue;
     }
     // The regular blocks from b on share its binade; an odd move stops before a tie, any
-    // move before a block whose terms have changed.
-    std::size_t end = std::min(NextMarked(irregular_, b + 1), next_changed(b));
+    // move after a summed block.
+    std::size_t end = NextMarked(irregular_, b + 1);
+    if (const std::size_t c = next_summed(b); c < n) end = std::min(end, c + 1);
     if (odd) end = std::min(end, NextMarked(ties_, b + 1));
     // The last block of the run that stays below the top when moved (sums only grow).
     std::size_t keep = end - 1;

@@ -69,6 +69,10 @@ class RunningErrorSum {
   };
   // Sums block b from the incoming sum s; returns its outgoing sum.
   float SumBlock(std::span<const float> terms, std::size_t b, float s);
+  // Sums each of blocks (ascending) from its incoming sum as it stands.
+  void SumBlocksFromTheirInputs(std::span<const float> terms, std::span<const std::size_t> blocks);
+  // Stores block b as summed from in to out, with its marks.
+  void StoreBlock(std::span<const float> terms, std::size_t b, float in, float out);
   // The pending offset of block b, in rounding units of its binade.
   std::int64_t Offset(std::size_t b) const;
   void AddOffset(std::size_t first, std::size_t last, std::int64_t units);
@@ -94,6 +98,7 @@ class RunningErrorSum {
   };
   std::vector<Change> journal_;
   std::vector<std::uint8_t> changed_;  // per block of the last Update's range
+  std::vector<std::size_t> summed_;    // the changed blocks of the last Update
 };
 
 // The incremental counterpart of the reference trial computation of the searches: same

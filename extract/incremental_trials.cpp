@@ -236,19 +236,24 @@ void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, fl
   block.in = in;
   bool regular = BinadeOf(in, block.bottom);
   const float top = 2.0f * block.bottom;
-  // 2^23 units make the bottom of the binade.
-  const double units_per_term = regular ? 0x1p23 / static_cast<double>(block.bottom) : 0.0;
+  // 2^23 units make the bottom of the binade; a regular block's terms are below it. A
+  // block whose units are too small for a float scale is taken as irregular.
+  const float units_per_term =
+      regular && block.bottom >= 0x1p-100f ? 0x1p23f / block.bottom : 0.0f;
+  regular = regular && units_per_term > 0.0f;
   const std::size_t first = b * kBlockFrames;
   const std::size_t end = std::min(terms.size(), first + kBlockFrames);
   // The sums of a regular block are whole numbers of units, so an addition is a tie
-  // exactly when the term is an odd number of half units. q is exact; adding and taking
-  // away 2^52 rounds it to a whole number. Element by element.
-  int negatives = 0, ties = 0;
-  const float* __restrict e = terms.data();
-  for (std::size_t i = first; i < end; ++i) {
-    negatives += !(e[i] >= 0.0f);
-    const double q = static_cast<double>(e[i]) * units_per_term;
-    ties += std::fabs(q - ((q + 0x1p52) - 0x1p52)) == 0.5;
+  // exactly when the term is an odd number of half units. q is exact (a scale by a power
+  // of two); adding and taking away 2^23 rounds it to a whole number below 2^23. Element
+  // by element.
+  unsigned negatives = 0, ties = 0;
+  const float* __restrict e = terms.data() + first;
+  const std::size_t count = end - first;
+  for (std::size_t i = 0; i < count; ++i) {
+    negatives |= !(e[i] >= 0.0f);
+    const float q = e[i] * units_per_term;
+    ties |= std::fabs(q - ((q + 0x1p23f) - 0x1p23f)) == 0.5f;
   }
   // With terms >= 0 the partial sums only grow: all lie in the binade when the last does.
   regular = regular && negatives == 0 && out < top;

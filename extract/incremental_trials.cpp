@@ -604,6 +604,19 @@ long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
   return lo < size ? t0 + lo : n_ + 1;
 }
 
+void IncrementalTrials::PrefixUpTo(int command) {
+  if (prefix_upto_ > command || prefix_.size() != static_cast<std::size_t>(n_)) {
+    prefix_.assign(static_cast<std::size_t>(n_), 0.0f);
+    prefix_upto_ = 0;
+  }
+  // The searches go through the list in order, so the prefix mostly grows by one command.
+  for (int k = prefix_upto_; k < command; ++k) {
+    const long long from = support_[k].lo, to = std::min(support_[k].hi, tail_end_[k]);
+    if (from < to) AddPhrase(phrases_[k], from, to, prefix_);
+  }
+  prefix_upto_ = command;
+}
+
 float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int changed) {
   const std::size_t count = phrases.size();
   if (!have_phrases_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
@@ -623,6 +636,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       ToCache<PhraseCommand>(phrases_, comp_, cache.phrases, cache.phr);
     }
     exact_phrases_ = true;
+    prefix_upto_ = kNoPrefix;
     FullTerms();
     undo_.command = -1;
     return Error();
@@ -657,8 +671,10 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   if (lo >= hi) return Error();
 
   // The covering commands in list order; their tails below the tolerance are left out.
-  std::fill(comp_.begin() + lo, comp_.begin() + hi, 0.0f);
-  for (std::size_t k = 0; k < count; ++k) {
+  // The sum of those before the changed one is the same for all its trials.
+  PrefixUpTo(changed);
+  std::copy(prefix_.begin() + lo, prefix_.begin() + hi, comp_.begin() + lo);
+  for (std::size_t k = static_cast<std::size_t>(changed); k < count; ++k) {
     const long long from = std::max(lo, support_[k].lo);
     const long long to = std::min({hi, support_[k].hi, tail_end_[k]});
     if (from < to) AddPhrase(phrases_[k], from, to, comp_);

@@ -162,6 +162,9 @@ class IncrementalTrials {
   void ComputePhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
   void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
+  // Makes prefix_ the sum, in list order, of the commands before command with their tails
+  // left out as in the trials.
+  void PrefixUpTo(int command);
   // Frame after which the response of p stays below kPhraseTailTolerance.
   long long PhraseTailEnd(const PhraseCommand& p);
 
@@ -180,6 +183,9 @@ class IncrementalTrials {
   std::vector<PhraseCommand> phrases_;
   std::vector<Span> support_;
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
+  static constexpr int kNoPrefix = 1 << 30;
+  std::vector<float> prefix_;       // see PrefixUpTo
+  int prefix_upto_ = kNoPrefix;     // prefix_ holds the commands before this one
   std::vector<const PhraseTable*> tables_;
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;

@@ -236,6 +236,12 @@ TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
       }
     }
     EXPECT_GE(exact, 190) << "mode " << mode;
+    // Out of the searches' order: an earlier command, then a later one again.
+    for (int i : {7, 6, 8, 3, 11}) {
+      list[i].Ap += 0.01f;
+      const float e_inc = incremental.Phrases(list, i);
+      ASSERT_NEAR(e_inc, reference.Phrases(list, i), 1e-6f * e_inc) << "mode " << mode << " " << i;
+    }
 
     std::vector<float> a(4000), b(4000);
     PhraseComponent(list, a);

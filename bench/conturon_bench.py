@@ -4,17 +4,20 @@
     bench/conturon_bench.py [--durations 3 8 20 40 80] [--repeat 3] [--seeds 3]
                             [--program PATH ...]
 
-For each length a contour is composed from known random commands (scripts/synth_contour.py
---random, fixed seed; --seeds K makes K contours per length) and Conturon runs on it with entry 0, exit 4, error 0.0001, auto Fb
-and alpha 2 in a temporary folder. Printed per program and length: the best wall time of
-a run over --repeat runs (short runs repeat until --min-time seconds), the number of refinement passes (the pass lines of the four
-fits), the time per pass (run time / passes), the final error of the run, whether its
-PAC file is the one of its partner (a reference program beside the program before it) and
-the peak memory of the run (measured by GNU time). Then, per program, time(longest) /
-time(second length), e.g. 80 s over 8 s, from the sums over the contours of each length,
-and the same per refinement pass (a contour's number of passes depends on its commands). Programs default to build/extract/Conturon,
-build/bench/Conturon-reference (the reference trial computation of the refinement) and,
-when present, the same pair of the earlier build.
+For each length, --seeds contours are composed from known random commands
+(scripts/synth_contour.py --random, seeds --seed, --seed + 1, ...), and each program runs
+on each contour with entry 0, exit 4, error 0.0001, auto Fb and alpha 2 in a folder of
+its own. Runs go in --repeat rounds over all programs and contours, so that a slow spell of
+the machine does not meet every run of one pair; short runs repeat until --min-time
+seconds in all. Printed per program and contour: the best wall time of a run, the number
+of refinement passes (the pass lines of the four fits), the time per pass, the final
+error, whether the PAC file is the one of its partner (a reference program beside the
+program before it) and the peak memory (measured by GNU time). Then, per program,
+time(longest) / time(second length), e.g. 80 s over 8 s, from the sums over the contours
+of each length, and the same per refinement pass (a contour's number of passes depends on
+its commands). Programs default to build/extract/Conturon, build/bench/Conturon-reference
+(the straightforward trial computation of the refinement) and, when present, the same
+pair of the earlier build.
 """
 import argparse
 import os
@@ -63,7 +66,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--durations", type=float, nargs="+", default=[3, 8, 20, 40, 80])
     ap.add_argument("--repeat", type=int, default=3,
-                    help="runs per program and contour, more for short runs (see --min-time)")
+                    help="rounds over all programs and contours; short runs repeat more")
     ap.add_argument("--min-time", type=float, default=0.5,
                     help="short runs repeat until their times add up to this many seconds")
     ap.add_argument("--seed", type=int, default=11)
@@ -82,45 +85,54 @@ def main():
         "program", "length_s", "seed", "frames", "run_s", "passes", "per_pass_ms", "final_err",
         "same_pac", "peak_MB"))
     status = 0
-    times = {}
-    passes_of = {}
     with tempfile.TemporaryDirectory() as tmp:
-        shutil.copy(fir, tmp)
+        # Every contour in a folder of its own, made first.
+        contours = []
         for seconds in args.durations:
             for seed in range(args.seed, args.seed + args.seeds):
-                subprocess.run([sys.executable, synth, os.path.join(tmp, "bench"), "--random",
+                folder = os.path.join(tmp, "%g-%d" % (seconds, seed))
+                os.mkdir(folder)
+                shutil.copy(fir, folder)
+                subprocess.run([sys.executable, synth, os.path.join(folder, "bench"), "--random",
                                 str(seconds), "--seed", str(seed)], check=True,
                                stdout=subprocess.DEVNULL)
-                with open(os.path.join(tmp, "bench.f0_ascii")) as f:
+                with open(os.path.join(folder, "bench.f0_ascii")) as f:
                     n_frames = sum(1 for _ in f)
-                pacs = {}
+                contours.append((seconds, seed, n_frames, folder))
+        # Rounds over all programs and contours, so that a slow spell of the machine does
+        # not meet all runs of one of them; the best run of each counts.
+        best, pacs = {}, {}
+        for round_ in range(args.repeat):
+            print("round %d of %d" % (round_ + 1, args.repeat), file=sys.stderr, flush=True)
+            for seconds, seed, _, folder in contours:
                 for program in programs:
-                    best = None
                     spent, runs = 0.0, 0
-                    while runs < args.repeat or (spent < args.min_time and runs < 100):
-                        rc, elapsed, passes, final, peak_mb = run_once(program, tmp)
+                    while runs < 1 or (spent < args.min_time / args.repeat and runs < 30):
+                        rc, elapsed, passes, final, peak_mb = run_once(program, folder)
                         spent += elapsed
                         runs += 1
                         if rc != 0:
                             print("%s ended with status %d on %g s" % (program, rc, seconds))
                             status = 1
-                        if best is None or elapsed < best[0]:
-                            best = (elapsed, passes, final, peak_mb)
-                    with open(os.path.join(tmp, "bench.PAC")) as f:
-                        pacs[program] = f.read()
-                    elapsed, passes, final, peak_mb = best
-                    times[(program, seconds)] = times.get((program, seconds), 0.0) + elapsed
-                    passes_of[(program, seconds)] = passes_of.get((program, seconds), 0) + passes
-                    per_pass = 1000.0 * elapsed / passes if passes else float("nan")
-                    # A reference program is compared with the program before it (same build).
-                    index = programs.index(program)
-                    partner = programs[index - 1] if index % 2 else program
-                    print("%-28s %8g %5d %8d %10.3f %8d %12.2f %10s %9s %8s" % (
-                        os.path.relpath(program, os.path.join(ROOT, "build")), seconds, seed,
-                        n_frames, elapsed, passes, per_pass,
-                        "%.6f" % final if final is not None else "-",
-                        "yes" if pacs[partner] == pacs[program] else "no",
-                        "%.1f" % peak_mb if peak_mb is not None else "-"), flush=True)
+                        key = (program, seconds, seed)
+                        if key not in best or elapsed < best[key][0]:
+                            best[key] = (elapsed, passes, final, peak_mb)
+                    with open(os.path.join(folder, "bench.PAC")) as f:
+                        pacs[(program, seconds, seed)] = f.read()
+    times, passes_of = {}, {}
+    for seconds, seed, n_frames, _ in contours:
+        for index, program in enumerate(programs):
+            elapsed, passes, final, peak_mb = best[(program, seconds, seed)]
+            times[(program, seconds)] = times.get((program, seconds), 0.0) + elapsed
+            passes_of[(program, seconds)] = passes_of.get((program, seconds), 0) + passes
+            per_pass = 1000.0 * elapsed / passes if passes else float("nan")
+            # A reference program is compared with the program before it (same build).
+            partner = programs[index - 1] if index % 2 else program
+            print("%-28s %8g %5d %8d %10.3f %8d %12.2f %10s %9s %8s" % (
+                os.path.relpath(program, os.path.join(ROOT, "build")), seconds, seed, n_frames,
+                elapsed, passes, per_pass, "%.6f" % final if final is not None else "-",
+                "yes" if pacs[(partner, seconds, seed)] == pacs[(program, seconds, seed)]
+                else "no", "%.1f" % peak_mb if peak_mb is not None else "-"))
     if len(args.durations) >= 2:
         short, long_ = args.durations[1], args.durations[-1]
         for program in programs:

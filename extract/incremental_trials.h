@@ -9,7 +9,7 @@
 //      covering commands in list order as the whole computation does;
 //   2. recomputes the error terms there;
 //   3. updates the running sum (RunningErrorSum), which reproduces the single-precision
-//      sum in increasing frame order bit for bit.
+//      sum in increasing frame order bit for bit;
 //   4. keeps what it replaced, so that the search's restore of a rejected trial is a copy.
 // Accent trials give exactly the error of the whole computation. A phrase response decays
 // for the rest of the utterance; its tail below kPhraseTailTolerance (1e-12, about 15 s

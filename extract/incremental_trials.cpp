@@ -62,33 +62,38 @@ bool SamePhrases(std::span<const PhraseCommand> a, std::span<const PhraseCommand
   return SameList(a, b, SamePhrase);
 }
 
-// The last whole component of each kind and its list. The component depends on the list
+// The last whole component of one kind and its list. The component depends on the list
 // and the number of frames only, so evaluators of any context can share it.
+template <class Cmd>
+struct KeptComponent {
+  std::vector<Cmd> list;
+  std::vector<float> comp;
+
+  void Keep(std::span<const Cmd> of, std::span<const float> values) {
+    list.assign(of.begin(), of.end());
+    comp.assign(values.begin(), values.end());
+  }
+  // out = the component of `of`: the kept one if it is that list's on as many frames,
+  // else compute(out), which is then kept.
+  template <class Same, class Compute>
+  void Get(std::span<const Cmd> of, std::span<float> out, Same same, Compute compute) {
+    if (comp.size() == out.size() && SameList<Cmd>(of, list, same)) {
+      std::copy(comp.begin(), comp.end(), out.begin());
+      return;
+    }
+    compute(out);
+    Keep(of, out);
+  }
+};
+
 struct ComponentCache {
-  std::vector<AccentCommand> accents;
-  std::vector<float> acc;
-  std::vector<PhraseCommand> phrases;
-  std::vector<float> phr;
+  KeptComponent<AccentCommand> acc;
+  KeptComponent<PhraseCommand> phr;
 };
 
 ComponentCache& Cache() {
   thread_local ComponentCache cache;
   return cache;
-}
-
-template <class Cmd, class Same>
-bool FromCache(std::span<const Cmd> list, const std::vector<Cmd>& cached_list,
-               const std::vector<float>& cached, std::span<float> out, Same same) {
-  if (cached.size() != out.size() || !SameList<Cmd>(list, cached_list, same)) return false;
-  std::copy(cached.begin(), cached.end(), out.begin());
-  return true;
-}
-
-template <class Cmd>
-void ToCache(std::span<const Cmd> list, std::span<const float> comp, std::vector<Cmd>& cached_list,
-             std::vector<float>& cached) {
-  cached_list.assign(list.begin(), list.end());
-  cached.assign(comp.begin(), comp.end());
 }
 
 }  // namespace
@@ -445,11 +450,8 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     accents_.assign(accents.begin(), accents.end());
     support_.resize(count);
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
-    ComponentCache& cache = Cache();
-    if (!FromCache<AccentCommand>(accents_, cache.accents, cache.acc, comp_, SameAccent)) {
-      AccentComponent(accents_, comp_);
-      ToCache<AccentCommand>(accents_, comp_, cache.accents, cache.acc);
-    }
+    Cache().acc.Get(accents_, comp_, SameAccent,
+                    [&](std::span<float> out) { AccentComponent(accents_, out); });
     FullTerms();
     undo_.command = -1;
     return Error();
@@ -556,23 +558,25 @@ void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long l
 
 void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents,
                                           std::span<float> out) {
-  ComponentCache& cache = Cache();
-  if (have_accents_ && out.size() == comp_.size() && SameAccents(accents, accents_))
+  if (have_accents_ && out.size() == comp_.size() && SameAccents(accents, accents_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
-  else if (!FromCache<AccentCommand>(accents, cache.accents, cache.acc, out, SameAccent))
-    AccentComponent(accents, out);
-  ToCache<AccentCommand>(accents, out, cache.accents, cache.acc);
+    Cache().acc.Keep(accents, out);
+    return;
+  }
+  Cache().acc.Get(accents, out, SameAccent,
+                  [&](std::span<float> values) { AccentComponent(accents, values); });
 }
 
 void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases,
                                           std::span<float> out) {
-  ComponentCache& cache = Cache();
   if (have_phrases_ && exact_phrases_ && out.size() == comp_.size() &&
-      SamePhrases(phrases, phrases_))
+      SamePhrases(phrases, phrases_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
-  else if (!FromCache<PhraseCommand>(phrases, cache.phrases, cache.phr, out, SamePhrase))
-    ComputePhraseComponent(phrases, out);
-  ToCache<PhraseCommand>(phrases, out, cache.phrases, cache.phr);
+    Cache().phr.Keep(phrases, out);
+    return;
+  }
+  Cache().phr.Get(phrases, out, SamePhrase,
+                  [&](std::span<float> values) { ComputePhraseComponent(phrases, values); });
 }
 
 void IncrementalTrials::ComputePhraseComponent(std::span<const PhraseCommand> phrases,
@@ -630,11 +634,8 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       support_[k] = PhraseSupport(phrases_[k]);
       tail_end_[k] = PhraseTailEnd(phrases_[k]);
     }
-    ComponentCache& cache = Cache();
-    if (!FromCache<PhraseCommand>(phrases_, cache.phrases, cache.phr, comp_, SamePhrase)) {
-      ComputePhraseComponent(phrases_, comp_);
-      ToCache<PhraseCommand>(phrases_, comp_, cache.phrases, cache.phr);
-    }
+    Cache().phr.Get(phrases_, comp_, SamePhrase,
+                    [&](std::span<float> out) { ComputePhraseComponent(phrases_, out); });
     exact_phrases_ = true;
     prefix_upto_ = kNoPrefix;
     FullTerms();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/paths.h"
 #include "extract/accent_init.h"
 #include "extract/build_variant.h"
 #include "extract/contour_input.h"
@@ -144,13 +145,11 @@ Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
   const std::string filename = argv[1];
   // The extension is looked for in the file's own name, so that a dot in a folder name
   // cannot cut the path.
-  const std::size_t slash = filename.rfind('/');
-  const std::size_t dot = filename.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+  if (!base::ExtensionDot(filename, base::DotRule::kAnyDot)) {
     std::fprintf(run.io.out, "Error ! Check file name %s\n", filename.c_str());
     return EndRun(-1);
   }
-  run.name = filename.substr(0, dot);
+  run.name = base::WithoutExtension(filename, base::DotRule::kAnyDot);
 
   const std::string table_path = run.name + "." + std::to_string(run.exit) + ".txt";
   LogOpening(run, table_path);

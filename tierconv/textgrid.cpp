@@ -1,5 +1,8 @@
 #include "tierconv/textgrid.h"
 
+#include "base/files.h"
+#include "base/paths.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -210,45 +213,6 @@ const std::string& ShownLabel(const std::string& label) {
   return label.empty() ? kEmpty : label;
 }
 
-// Writes `content` to a new file beside `path` and renames it over `path`.
-bool ReplaceFile(const std::string& path, const std::string& content, std::string& error) {
-  static unsigned counter = 0;
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    error = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string FormatFixed6(double value) {
@@ -292,14 +256,10 @@ TierReadResult ReadIntervalTier(std::istream& in, int tierNumber) {
 }
 
 std::optional<std::string> LabelPathFor(std::string_view textGridPath) {
-  const std::size_t slash = textGridPath.find_last_of('/');
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = textGridPath.find_last_of('.');
-  if (dot == std::string_view::npos || dot < nameStart) return std::nullopt;
+  if (!base::ExtensionDot(textGridPath, base::DotRule::kAnyDot)) return std::nullopt;
   const bool isTextGrid = textGridPath.find("TextGrid") != std::string_view::npos;
-  std::string out(textGridPath.substr(0, dot + 1));
-  out += isTextGrid ? "lab" : "TextGrid";
-  return out;
+  return base::WithExtension(textGridPath, isTextGrid ? "lab" : "TextGrid",
+                             base::DotRule::kAnyDot);
 }
 
 void WriteLabelFile(std::ostream& out, const std::vector<Interval>& intervals) {
@@ -350,10 +310,10 @@ ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostr
 
   std::ostringstream content;
   WriteLabelFile(content, result.tier.intervals);
-  std::string error;
-  if (!ReplaceFile(*out, content.str(), error)) {
+  const base::Status written = base::ReplaceFile(*out, content.str());
+  if (!written.ok()) {
     result.status = ConvertStatus::kCannotWriteOutput;
-    result.message = *out + ": cannot write: " + error;
+    result.message = *out + ": cannot write: " + written.cause();
   }
   return result;
 }

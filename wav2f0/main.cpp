@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "core/f0_table.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
@@ -17,13 +18,8 @@ namespace {
 
 constexpr char kUsage[] = " [--min-f0 HZ] [--max-f0 HZ] recording.wav [output.f0_ascii]\n";
 
-// The companion name: the file name's extension (or nothing) replaced by "f0_ascii".
-std::string F0AsciiPathFor(const std::string& wavPath) {
-  const std::size_t slash = wavPath.find_last_of('/');
-  const std::size_t dot = wavPath.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? wavPath.substr(0, dot) : wavPath) + ".f0_ascii";
-}
+// The recording's f0_ascii companion, the one the editor looks for.
+std::string F0AsciiPathFor(const std::string& wavPath) { return base::CompanionsOf(wavPath).f0Ascii; }
 
 bool ParseHz(const std::string& text, double& value) {
   const char* last = text.data() + text.size();

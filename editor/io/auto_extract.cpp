@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "io/process_launch.h"
+#include "base/process.h"
 
 namespace editor {
+
+using base::ProcessRequest;
+using base::ProcessResult;
+using base::RunProcess;
 
 namespace fs = std::filesystem;
 

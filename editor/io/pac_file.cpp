@@ -7,17 +7,14 @@
 #include <string_view>
 
 #include "core/number_text.h"
+#include "base/paths.h"
 #include "io/safe_write.h"
 #include "io/text_file.h"
 
 namespace editor {
 namespace {
 
-// Start of the file-name part of a path.
-std::size_t FileNameStart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
+using base::FileNameStart;
 
 class PacParser {
  public:
@@ -235,10 +232,7 @@ FileResult WritePacFile(const std::string& path, const ModelParams& params) {
 
 std::string ProposedPacPath(const std::string& wavPath) {
   if (wavPath.empty()) return {};
-  const std::size_t nameStart = FileNameStart(wavPath);
-  const std::size_t dot = wavPath.find_last_of('.');
-  if (dot == std::string::npos || dot <= nameStart) return wavPath + ".PAC";
-  return wavPath.substr(0, dot) + ".PAC";
+  return base::WithExtension(wavPath, "PAC", base::DotRule::kNotLeading);
 }
 
 std::string SavePacPath(const std::string& chosen) {

@@ -16,9 +16,17 @@
 #include <thread>
 
 #include "io/praat_files.h"
-#include "io/process_launch.h"
+#include "base/files.h"
+#include "base/process.h"
 
 namespace editor {
+
+using base::DetachedStart;
+using base::FindOnPath;
+using base::IsExecutableFile;
+using base::ReapIfEnded;
+using base::RunningProgramDir;
+using base::StartDetached;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -221,24 +229,8 @@ std::string PraatLink::WriteMessageFile(const std::string& line) {
   const fs::path path = MessagePath();
   const std::string failed = "*Cannot create message file \"" + path.string() +
                              "\" (no privilege to write to directory, or disk full).\n";
-  const fs::path temporary =
-      m_praatDir / (std::string(".") + praat_files::kMessageFile + "." + std::to_string(getpid()));
   const std::string text = "#" + std::to_string(getpid()) + "\n" + line;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
-        !out.flush()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      return failed;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return failed;
-  }
+  if (!base::ReplaceFile(path.string(), text).ok()) return failed;
   return {};
 }
 

@@ -10,11 +10,19 @@
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
 #include "io/praat_files.h"
-#include "io/process_launch.h"
+#include "base/files.h"
+#include "base/process.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 
 namespace editor {
+
+using base::FindOnPath;
+using base::IsExecutableFile;
+using base::ProcessRequest;
+using base::ProcessResult;
+using base::RunProcess;
+using base::RunningProgramDir;
 
 namespace fs = std::filesystem;
 
@@ -22,25 +30,6 @@ namespace {
 
 constexpr double kFrameStepS = 0.01;
 
-// A folder under the temporary folder, removed with its files.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "pwresynth-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,7 +89,7 @@ BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
     return result;
   }
 
-  ScratchFolder scratch;
+  base::ScopedTempDir scratch("pwresynth");
   if (scratch.path().empty()) {
     result.message = "Cannot make a temporary folder.";
     return result;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/paths.h"
 #include "core/number_text.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
@@ -147,11 +148,8 @@ LabelsAndF0 ReadLabelsAndF0(const std::string& labelPath, const std::string& f0P
 }
 
 std::string F0AsciiPathFor(const std::string& pitchPath) {
-  const std::size_t slash = pitchPath.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = pitchPath.find_last_of('.');
-  if (dot == std::string::npos || dot < nameStart) return {};
-  return pitchPath.substr(0, dot + 1) + "f0_ascii";
+  if (!base::ExtensionDot(pitchPath, base::DotRule::kAnyDot)) return {};
+  return base::WithExtension(pitchPath, "f0_ascii", base::DotRule::kAnyDot);
 }
 
 PitchConversion PitchToF0Ascii(const std::string& pitchPath) {

@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "io/process_launch.h"
+#include "base/process.h"
 
 namespace editor {
+
+using base::RunningProgramDir;
 
 namespace {
 

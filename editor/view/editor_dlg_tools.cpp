@@ -12,7 +12,8 @@
 #include "io/companion_names.h"
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
-#include "io/process_launch.h"
+#include "base/files.h"
+#include "base/process.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 #include "view/editor_dlg.h"
@@ -47,25 +48,6 @@ class PromptsChooser : public PraatChooser {
   QWidget* m_parent;
 };
 
-// A folder in the temporary folder, removed with its files.
-class TempFolder {
- public:
-  explicit TempFolder(const char* prefix) {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / (std::string(prefix) + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!m_path.empty()) fs::remove_all(m_path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
 
 double RecordingLengthS(const std::string& wavPath) {
   CSpeechFrame speech;
@@ -153,7 +135,7 @@ void CEditorDlg::OnSaveWav() {
 
   // Praat reads the PitchTier under the recording's title and writes into the
   // temporary folder; the chosen file is replaced only by a complete result.
-  TempFolder scratch("Syn");
+  base::ScopedTempDir scratch("Syn");
   if (scratch.path().empty()) return;
   const fs::path result = scratch.path() / "resynthesis.wav";
   std::string error =

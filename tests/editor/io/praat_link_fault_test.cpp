@@ -15,10 +15,13 @@
 #include "../../write_failure.h"
 #include "io/praat_files.h"
 #include "io/praat_link.h"
-#include "io/process_launch.h"
+#include "base/process.h"
 #include "temp_dir.h"
 
 namespace editor {
+
+using base::ReapIfEnded;
+using base::StartDetached;
 namespace {
 
 namespace fs = std::filesystem;

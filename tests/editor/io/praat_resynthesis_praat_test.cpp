@@ -14,6 +14,7 @@
 namespace {
 
 using namespace editor;
+using namespace base;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_praat::ReadText;

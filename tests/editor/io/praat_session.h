@@ -22,13 +22,14 @@
 
 #include "io/praat_files.h"
 #include "io/praat_link.h"
-#include "io/process_launch.h"
+#include "base/process.h"
 
 extern char** environ;
 
 namespace test_praat {
 
 using namespace ::editor;
+using namespace ::base;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 // Starting outside programs: arguments and folder as given, and every way a run can go
 // wrong (missing, crashing, failing, hanging) reported without hanging.
-#include "io/process_launch.h"
+#include "base/process.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace editor;
+using namespace base;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace editor {
+#include "base/status.h"
+
+namespace base {
 
 // One run of a program that the caller waits for.
 struct ProcessRequest {
@@ -43,6 +45,9 @@ struct ProcessResult {
   // program, e.g. "Conturon ended with status 255."
   std::string message;
   bool ok() const { return outcome == ProcessOutcome::Exited && exitStatus == 0; }
+  // The outcome as a Status: kNotFound, kIo (could not start), kCrashed, kTimedOut or
+  // kFailed (a status other than 0), with the message above.
+  Status status() const;
 };
 
 // Starts the program in the working folder (in a process group of its own), waits for
@@ -73,4 +78,4 @@ std::optional<std::filesystem::path> FindOnPath(const std::string& name);
 // True when path names an executable regular file.
 bool IsExecutableFile(const std::filesystem::path& path);
 
-}  // namespace editor
+}  // namespace base

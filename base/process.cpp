@@ -1,4 +1,4 @@
-#include "io/process_launch.h"
+#include "base/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace editor {
+namespace base {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -234,4 +234,20 @@ std::optional<fs::path> FindOnPath(const std::string& name) {
   return {};
 }
 
-}  // namespace editor
+Status ProcessResult::status() const {
+  switch (outcome) {
+    case ProcessOutcome::Exited:
+      return exitStatus == 0 ? Status() : Error(ErrorKind::kFailed, message);
+    case ProcessOutcome::Crashed:
+      return Error(ErrorKind::kCrashed, message);
+    case ProcessOutcome::TimedOut:
+      return Error(ErrorKind::kTimedOut, message);
+    case ProcessOutcome::NotFound:
+      return Error(ErrorKind::kNotFound, message);
+    case ProcessOutcome::StartFailed:
+      break;
+  }
+  return Error(ErrorKind::kIo, message);
+}
+
+}  // namespace base

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <thread>
 
-#include "io/praat_files.h"
 #include "base/files.h"
 #include "base/process.h"
+#include "io/praat_files.h"
 
 namespace editor {
 
@@ -32,6 +32,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using base::ErrorKind;
+
+base::Status NotRunning() {
+  return base::Error(ErrorKind::kUnavailable, praat_status::kNotRunning);
+}
+base::Status NoAnswer() { return base::Error(ErrorKind::kTimedOut, praat_status::kReturnsError); }
 
 // Praat's answers arrive as SIGUSR2 on any thread of the process. The handler writes
 // the sender's pid into a pipe, which the waiting thread polls with a bound.
@@ -179,7 +186,7 @@ bool PraatLink::EnsurePraat(PraatChooser& chooser) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-    m_status = praat_status::kNoDisplay;
+    SetResult(base::Error(ErrorKind::kUnavailable, praat_status::kNoDisplay));
     return false;
   }
   const fs::path dir = m_options.programDir.empty() ? RunningProgramDir() : m_options.programDir;
@@ -212,7 +219,7 @@ bool PraatLink::EnsurePraat(PraatChooser& chooser) {
   // Praat finds its folder through HOME; it must be the one this link looks into.
   const DetachedStart start = StartDetached(program, {}, {"HOME=" + m_options.home.string()});
   if (start.pid < 0) {
-    m_status = start.error;
+    SetResult(base::Error(ErrorKind::kIo, start.error));
     return false;
   }
   m_startedPid = start.pid;
@@ -226,17 +233,23 @@ bool PraatLink::EnsurePraat(PraatChooser& chooser) {
 }
 
 std::string PraatLink::WriteMessageFile(const std::string& line) {
+  return WriteMessage(line).message();
+}
+
+std::string PraatLink::SendPraat() { return Send().message(); }
+
+base::Status PraatLink::WriteMessage(const std::string& line) {
   const fs::path path = MessagePath();
   const std::string failed = "*Cannot create message file \"" + path.string() +
                              "\" (no privilege to write to directory, or disk full).\n";
   const std::string text = "#" + std::to_string(getpid()) + "\n" + line;
-  if (!base::ReplaceFile(path.string(), text).ok()) return failed;
+  if (!base::ReplaceFile(path.string(), text).ok()) return base::Error(ErrorKind::kIo, failed);
   return {};
 }
 
-std::string PraatLink::SendPraat() {
+base::Status PraatLink::Send() {
   const pid_t pid = RunningPraatPid();
-  if (pid < 0 || !InstallAnswerHandler()) return praat_status::kNotRunning;
+  if (pid < 0 || !InstallAnswerHandler()) return NotRunning();
   TakeAnswers(pid);  // a late answer to an earlier line is not this line's answer
   const auto deadline = Clock::now() + m_options.answerTimeout;
 
@@ -248,11 +261,11 @@ std::string PraatLink::SendPraat() {
   std::this_thread::sleep_until(m_lastAnswer + kGapAfterAnswer);
   for (char state = ProcessState(pid); state == 'R' || state == 'D' || state == 0 || state == 'Z';
        state = ProcessState(pid)) {
-    if (state == 0 || state == 'Z') return praat_status::kNotRunning;
-    if (Clock::now() >= deadline) return praat_status::kReturnsError;
+    if (state == 0 || state == 'Z') return NotRunning();
+    if (Clock::now() >= deadline) return NoAnswer();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (kill(pid, SIGUSR1) != 0) return praat_status::kNotRunning;
+  if (kill(pid, SIGUSR1) != 0) return NotRunning();
 
   // How often the wait checks that Praat is still alive.
   constexpr auto kAliveCheck = std::chrono::milliseconds(100);
@@ -267,8 +280,11 @@ std::string PraatLink::SendPraat() {
       m_lastAnswer = Clock::now();
       return {};
     }
-    if (!IsLivePraatProcess(pid)) return TakeAnswers(pid) ? std::string() : praat_status::kEnded;
-    if (Clock::now() >= deadline) return praat_status::kReturnsError;
+    if (!IsLivePraatProcess(pid)) {
+      if (TakeAnswers(pid)) return {};
+      return base::Error(ErrorKind::kCrashed, praat_status::kEnded);
+    }
+    if (Clock::now() >= deadline) return NoAnswer();
   }
 }
 
@@ -277,13 +293,13 @@ bool PraatLink::SendLine(const std::string& line) {
   m_lastScript.push_back(line);
   // Without Praat its folder may be missing too; that is not the user's problem.
   if (!IsPraatRunning()) {
-    m_status = praat_status::kNotRunning;
+    SetResult(NotRunning());
     return false;
   }
-  m_status = WriteMessageFile(line);
+  SetResult(WriteMessage(line));
   // Signalling Praat after a failed write would run the previous script again.
-  if (m_status.empty()) m_status = SendPraat();
-  return m_status.empty();
+  if (m_result.ok()) SetResult(Send());
+  return m_result.ok();
 }
 
 void PraatLink::ClearPraatObjects() {
@@ -296,7 +312,7 @@ bool PraatLink::RunScript(const PraatScript& script) {
   m_lastScript.clear();
   if (!script.ok()) {
     m_lastLine.clear();
-    m_status = script.error;
+    SetResult(base::Error(ErrorKind::kRefused, script.error));
     return false;
   }
   // A Praat started since the objects were made has none, and "Remove" with nothing
@@ -310,8 +326,8 @@ bool PraatLink::RunScript(const PraatScript& script) {
   for (const auto& line : script.lines) {
     const bool sent = SendLine(line);
     // A line that reached Praat may have made objects, also when it failed.
-    if (sent ||
-        (m_status != praat_status::kNotRunning && m_status.rfind("*Cannot create", 0) != 0)) {
+    const ErrorKind failure = m_result.kind();
+    if (sent || (failure != ErrorKind::kUnavailable && failure != ErrorKind::kIo)) {
       m_objectsLeft = true;
       m_objectsPid = praat;
     }
@@ -327,21 +343,22 @@ bool PraatLink::RequestResynthesis(const ResynthesisFiles& files) {
 }
 
 std::string PraatLink::FailureMessage() const {
-  if (m_status.empty()) return {};
-  if (m_status == praat_status::kNotRunning) {
-    return "Praat is not running, so nothing was sent to it.\n" + m_status;
+  switch (m_result.kind()) {
+    case ErrorKind::kNone:
+      return {};
+    case ErrorKind::kUnavailable:
+      return "Praat is not running, so nothing was sent to it.\n" + m_status;
+    case ErrorKind::kTimedOut:
+      return "Praat gave no answer to the line \"" + m_lastLine + "\" within " +
+             SecondsText(m_options.answerTimeout) +
+             ": the line failed (Praat shows why in its own window), or Praat is busy or "
+             "stopped.\n" +
+             m_status;
+    case ErrorKind::kCrashed:
+      return "Praat ended while it ran the line \"" + m_lastLine + "\".\n" + m_status;
+    default:
+      return m_status;
   }
-  if (m_status == praat_status::kReturnsError) {
-    return "Praat gave no answer to the line \"" + m_lastLine + "\" within " +
-           SecondsText(m_options.answerTimeout) +
-           ": the line failed (Praat shows why in its own window), or Praat is busy or "
-           "stopped.\n" +
-           m_status;
-  }
-  if (m_status == praat_status::kEnded) {
-    return "Praat ended while it ran the line \"" + m_lastLine + "\".\n" + m_status;
-  }
-  return m_status;
 }
 
 }  // namespace editor

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "io/praat_script.h"
 
 namespace editor {
@@ -89,6 +90,10 @@ class PraatLink {
 
   // Outcome of the last line: empty on success, else a status text.
   const std::string& status() const { return m_status; }
+  // The same with its kind: kUnavailable (Praat not running, no display), kIo (the
+  // message file or the start failed), kTimedOut (no answer: the line failed or Praat
+  // is stuck), kCrashed (Praat ended), kRefused (a script line that may not be sent).
+  const base::Status& result() const { return m_result; }
   // The last line sent (or refused), for messages.
   const std::string& lastLine() const { return m_lastLine; }
   // A message for the user about the last failure: the status and what it means.
@@ -106,11 +111,18 @@ class PraatLink {
   // Sends the lines of a script in order, after removing the objects of the last one,
   // and stops at the first line that fails: later lines work on its result.
   bool RunScript(const PraatScript& script);
+  base::Status WriteMessage(const std::string& line);
+  base::Status Send();
+  void SetResult(base::Status result) {
+    m_result = std::move(result);
+    m_status = m_result.message();
+  }
   pid_t RunningPraatPid();
 
   PraatLinkOptions m_options;
   std::filesystem::path m_praatDir;
-  std::string m_status;
+  base::Status m_result;
+  std::string m_status;  // m_result.message()
   std::string m_lastLine;
   std::vector<std::string> m_lastScript;
   bool m_objectsLeft = false;

@@ -101,8 +101,8 @@ class CEditorDlg : public CDialogBase {
 
   // Places the panels and the visible controls for the current client size.
   void LayoutControls();
-  // The size message: the first one of the program only clears the flag, every later
-  // one lays out.
+  // The size message: the window's first one (as it is created) only clears the flag,
+  // every later one lays out.
   void OnSize(int width, int height);
   // System-menu commands; 16 opens the About box.
   void OnSysCommand(int id);
@@ -303,7 +303,7 @@ class CEditorDlg : public CDialogBase {
 
   bool m_initialised = false;
   bool m_praatAtStart = true;
-  static bool s_firstSize;  // no size message seen yet in this process
+  bool m_firstSize = true;  // no size message seen yet by this window
 };
 
 }  // namespace editor

@@ -70,7 +70,8 @@ TEST(ModelCurves, PartialUpdatesTakeTheOtherRowsFromTheCache) {
     EXPECT_DOUBLE_EQ(c.modelContour[0], std::log(100.0) + 7.0 - 7.0);
   }
   {
-    SCOPED_TRACE("tone drag: tone rows in [0.5, 3.0] (ends included) anew, the phrase from the cache");
+    SCOPED_TRACE(
+        "tone drag: tone rows in [0.5, 3.0] (ends included) anew, the phrase from the cache");
     const ModelCurves c =
         EvaluateModelCurves(p, times, {Kind::kToneWindow, 0.5, 3.0}, toneCache, phraseCache);
     EXPECT_EQ(c.tone,

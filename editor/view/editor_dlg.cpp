@@ -29,8 +29,6 @@ static void InitEditorResources() { Q_INIT_RESOURCE(pitchwright); }
 
 namespace editor {
 
-bool CEditorDlg::s_firstSize = true;
-
 namespace {
 
 // Position ranges of the hidden sliders.
@@ -86,8 +84,7 @@ CEditorDlg::CEditorDlg(QWidget* parent) : CDialogBase(parent) {
   CreateControls();
   ConnectControls();
   resize(kTemplateWidth, kTemplateHeight);
-  // The window gets its template size as it is created: the program's first size
-  // message.
+  // The window gets its template size as it is created: its first size message.
   OnSize(kTemplateWidth, kTemplateHeight);
 }
 
@@ -402,8 +399,8 @@ void CEditorDlg::LayoutControls() {
 }
 
 void CEditorDlg::OnSize(int, int) {
-  if (s_firstSize) {
-    s_firstSize = false;
+  if (m_firstSize) {
+    m_firstSize = false;
     return;
   }
   LayoutControls();

@@ -1,8 +1,9 @@
 // The main window of Pitchwright: four plot panels (waveform, F0 with the model, tone
 // commands, phrase commands), the value boxes of the selected commands and the model,
-// and the buttons of the file, extraction and resynthesis actions. It owns the
-// parameter set, the F0 table, the recording and the panels for the life of the
-// program; every change of the model ends in RefreshModel.
+// and the buttons of the file, extraction and resynthesis actions. It owns the document
+// (parameter set, selection, dirty flags; core/editor_document.h), the F0 table, the
+// recording and the panels for the life of the program, and keeps only what it shows of
+// the document. Every change of the model ends in RefreshModel.
 //
 // The implementation is split by concern:
 //   editor_dlg.cpp          construction, controls, initialisation, layout, paint, events
@@ -20,6 +21,7 @@
 #include <array>
 #include <vector>
 
+#include "core/editor_document.h"
 #include "core/f0_table.h"
 #include "core/model_params.h"
 #include "core/plot_panel.h"
@@ -99,8 +101,8 @@ class CEditorDlg : public CDialogBase {
 
   // Places the panels and the visible controls for the current client size.
   void LayoutControls();
-  // The size message: the first one of the program only clears the flag, every later
-  // one lays out.
+  // The size message: the window's first one (as it is created) only clears the flag,
+  // every later one lays out.
   void OnSize(int width, int height);
   // System-menu commands; 16 opens the About box.
   void OnSysCommand(int id);
@@ -110,7 +112,7 @@ class CEditorDlg : public CDialogBase {
   void RefreshModel();
   void SetupAfterLoad();
   // Shapes of all tone (8 points each) and phrase (3 points each) commands in list
-  // order; return the number of points.
+  // order (ToneShapes, PhraseShapes of core/model_curves.h); return the number of points.
   int BuildToneShapes(std::vector<double>& x, std::vector<double>& y) const;
   int BuildPhraseShapes(std::vector<double>& x, std::vector<double>& y) const;
 
@@ -195,7 +197,8 @@ class CEditorDlg : public CDialogBase {
   RecordingServices PraatServices();
 
   // Read access for tests and snapshots.
-  const ModelParams& Params() const { return m_params; }
+  const EditorDocument& Document() const { return m_doc; }
+  const ModelParams& Params() const { return m_doc.params; }
   const CPlotPanel& WavePanel() const { return m_wavePanel; }
   const CPlotPanel& F0Panel() const { return m_f0Panel; }
   const CPlotPanel& TonePanel() const { return m_tonePanel; }
@@ -236,12 +239,16 @@ class CEditorDlg : public CDialogBase {
   QString m_cursorFreqText;
 
   std::array<SliderRange, kRangeCount> m_sliderRange{};
-  int m_selPhrase = 0;
-  int m_selTone = 0;
   int m_scrollMin = 0;
   int m_scrollMax = 200;
 
-  ModelParams m_params;
+  // The document, and the names the handlers and the tests know its state by.
+  EditorDocument m_doc;
+  ModelParams& m_params = m_doc.params;
+  int& m_selPhrase = m_doc.selPhrase;
+  int& m_selTone = m_doc.selTone;
+  int& m_modelDirty = m_doc.modelDirty;
+
   QString m_paramCsvPath;
   QString m_phraseCsvPath;
   QString m_toneCsvPath;
@@ -259,8 +266,7 @@ class CEditorDlg : public CDialogBase {
   QString m_wavDir;
   QString m_wavTitle;
 
-  int m_modelDirty = 0;
-  int m_selectionOnly = 0;
+  int m_selectionOnly = 0;  // the next refresh redraws only the selection shapes
   int m_dragBaseline = 0;
   int m_dragHandle = 0;
   QPoint m_mouseDown;
@@ -297,7 +303,7 @@ class CEditorDlg : public CDialogBase {
 
   bool m_initialised = false;
   bool m_praatAtStart = true;
-  static bool s_firstSize;  // no size message seen yet in this process
+  bool m_firstSize = true;  // no size message seen yet by this window
 };
 
 }  // namespace editor

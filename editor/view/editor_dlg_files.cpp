@@ -59,6 +59,7 @@ void CEditorDlg::OpenWavPath(const QString& path) {
   m_params.frameCount = static_cast<int>(m_f0Table.RowCount());
   setWindowTitle(m_wavPath);
   ResetModel();
+  m_doc.MarkSaved();  // a new recording starts with an empty model: nothing to save yet
   if (m_settings.bUsePACFormat == 0) LoadCsvSet();
 }
 
@@ -119,6 +120,7 @@ void CEditorDlg::LoadCsvSet() {
   m_toneCsvPath = QString::fromStdString(set.tonePath);
   m_phraseCsvPath = QString::fromStdString(set.phrasePath);
   m_paramCsvPath = QString::fromStdString(set.paramPath);
+  m_doc.MarkSaved();
   m_alpha = m_params.phrases.defaultAlpha;
   m_beta = m_params.tones.defaultBeta;
   m_gamma = m_params.gamma;
@@ -129,6 +131,7 @@ void CEditorDlg::LoadCsvSet() {
 
 void CEditorDlg::LoadPac() {
   const PacReadResult read = ReadPacFile(m_pacPath.toStdString(), m_params);
+  if (read.status == 1) m_doc.MarkSaved();  // a failed read leaves the model as it was
   m_alpha = FirstAlpha(m_params);
   m_beta = FirstBeta(m_params);
   m_gamma = m_params.gamma;
@@ -166,7 +169,9 @@ void CEditorDlg::OnSavePac() {
   }
   m_params.frameCount = static_cast<int>(m_f0Table.RowCount());
   // The file is replaced only by a complete one; a failure is said, not passed over.
-  Warn(*this, WritePacFile(m_pacPath.toStdString(), m_params).message);
+  const FileResult written = WritePacFile(m_pacPath.toStdString(), m_params);
+  if (written.status == 1) m_doc.MarkSaved();
+  Warn(*this, written.message);
 }
 
 }  // namespace editor

@@ -42,7 +42,7 @@ void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
     m_dragHandle = 1;
     m_handle = tone.code;
     MovePointerTo(QPoint(tone.x, tone.y));
-    m_selTone = tone.pos;
+    m_doc.SelectTone(tone.pos);
     SelectTone();
     return;
   }
@@ -53,7 +53,7 @@ void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
     m_handle = phrase.code;
     MovePointerTo(QPoint(phrase.x, phrase.y));
     if (phrase.code != kHandlePhraseEnd) {
-      m_selPhrase = phrase.pos;
+      m_doc.SelectPhrase(phrase.pos);
       SelectPhrase();
     }
   }
@@ -69,7 +69,7 @@ void CEditorDlg::OnMouseMove(unsigned, QPoint point) {
   if (m_dragBaseline) {
     m_Fb = std::exp(m_f0Panel.PixelToY(point.y()));
     LoadFbSlider(*this);
-    m_params.Fb = m_Fb;
+    m_doc.SetParamsValue(&ModelParams::Fb, m_Fb);
     UpdateData(false);
     RefreshModel();
   }
@@ -78,21 +78,21 @@ void CEditorDlg::OnMouseMove(unsigned, QPoint point) {
       const double t = m_tonePanel.PixelToX(point.x());
       const double v = m_tonePanel.PixelToY(point.y());
       const double downT = m_tonePanel.PixelToX(m_mouseDown.x());
-      DragToneHandle(m_params.tones, m_selTone, m_handle, t, v, downT);
+      m_doc.DragTone(m_handle, t, v, downT);
       // The whole-box drags move by the distance since the last move.
       if (m_handle == kHandleTop || m_handle == kHandleTop2) m_mouseDown = point;
     } else if (IsPhraseHandle(m_handle)) {
       const double t = m_phrasePanel.PixelToX(point.x());
       const double v = m_phrasePanel.PixelToY(point.y());
-      DragPhraseHandle(m_params.phrases, m_selPhrase, m_handle, t, v, m_phrasePanel.FullXMax());
+      m_doc.DragPhrase(m_handle, t, v, m_phrasePanel.FullXMax());
     }
     LoadFbSlider(*this);
-    if (m_selPhrase >= 1 && m_selPhrase <= m_params.phrases.Count()) {
-      LoadPhraseMembers(*this, m_params.phrases.ItemAt(m_selPhrase));
+    if (const PhraseCmd* c = m_doc.SelectedPhrase()) {
+      LoadPhraseMembers(*this, *c);
       LoadPhraseSliders(*this);
     }
-    if (m_selTone >= 1 && m_selTone <= m_params.tones.Count()) {
-      LoadToneMembers(*this, m_params.tones.ItemAt(m_selTone));
+    if (const ToneCmd* c = m_doc.SelectedTone()) {
+      LoadToneMembers(*this, *c);
       LoadToneSliders(*this);
     }
     UpdateData(false);
@@ -111,8 +111,7 @@ void CEditorDlg::OnLButtonDblClk(unsigned flags, QPoint) {
 }
 
 void CEditorDlg::ResetModel() {
-  m_params.ResetModel();
-  m_modelDirty = 1;
+  m_doc.ResetModel();
   RefreshModel();
   m_T1 = m_T2 = m_T3 = m_T4 = 0.0;
   m_At12 = m_At34 = 0.0;
@@ -129,10 +128,9 @@ void CEditorDlg::OnRButtonDown(unsigned, QPoint point) {
   if (InPlot(m_tonePanel, point)) {
     const double t = m_tonePanel.PixelToX(point.x());
     const double v = m_tonePanel.PixelToY(point.y());
-    const ToneClickResult added = AddToneByClick(m_params.tones, t, v);
+    const ToneClickResult added = m_doc.AddToneByClick(t, v);
     if (added.pos == 0) return;  // full list
-    m_selTone = added.pos;
-    if (!added.kept) return;  // inside the previous command
+    if (!added.kept) return;     // inside the previous command
     LoadToneMembers(*this, m_params.tones.ItemAt(added.pos));
     UpdateData(false);
     LoadToneSliders(*this);
@@ -142,9 +140,8 @@ void CEditorDlg::OnRButtonDown(unsigned, QPoint point) {
     const double v = m_phrasePanel.PixelToY(point.y());
     // The new command lasts to the end of the F0 data.
     const double endS = static_cast<double>(m_f0Table.RowCount()) * F0Table::kFrameStepS;
-    const int pos = AddPhraseByClick(m_params.phrases, t, v, endS);
+    const int pos = m_doc.AddPhraseByClick(t, v, endS);
     if (pos == 0) return;
-    m_selPhrase = pos;
     m_T0 = t;
     m_Ap = v;
     m_T0e = endS;

@@ -2,8 +2,9 @@
 // components, contours, base line and command shapes, and computes the RMS deviation.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <utility>
 
+#include "core/model_curves.h"
 #include "core/number_text.h"
 #include "view/editor_dlg.h"
 #include "view/editor_ids.h"
@@ -32,14 +33,6 @@ constexpr int kSeriesModelContour = 3;
 
 // The base line and the zero lines reach this far beyond the data, s.
 constexpr double kLineReachS = 100.0;
-// Rows whose tone component a drag of a tone handle recomputes: from this long before
-// T1 to this long after T2 of the dragged command, s.
-constexpr double kToneDragBeforeS = 0.5;
-constexpr double kToneDragAfterS = 1.0;
-// F0 values at or below this are not measurements (unvoiced rows hold 0), Hz.
-constexpr double kVoicedMinHz = 1.0;
-// Added to the count of voiced rows so that no rows give a deviation of 0.
-constexpr double kRmsCountGuard = 0.1;
 
 void SetAmplitudeLabels(CPlotPanel& panel) {
   panel.yLabels.Allocate(3);
@@ -57,45 +50,33 @@ void SetZeroLine(CPlotPanel& panel) {
 }  // namespace
 
 int CEditorDlg::BuildToneShapes(std::vector<double>& x, std::vector<double>& y) const {
-  x.clear();
-  y.clear();
-  for (int i = 1; i <= m_params.tones.Count(); ++i) {
-    const ToneCmd& c = m_params.tones.ItemAt(i);
-    x.insert(x.end(), {c.T1, c.T1, c.T2, c.T2, c.T3, c.T3, c.T4, c.T4});
-    y.insert(y.end(), {0.0, c.At12, c.At12, 0.0, 0.0, c.At34, c.At34, 0.0});
-  }
+  Polyline shapes = ToneShapes(m_params.tones);
+  x = std::move(shapes.x);
+  y = std::move(shapes.y);
   return static_cast<int>(x.size());
 }
 
 int CEditorDlg::BuildPhraseShapes(std::vector<double>& x, std::vector<double>& y) const {
-  x.clear();
-  y.clear();
-  for (int i = 1; i <= m_params.phrases.Count(); ++i) {
-    const PhraseCmd& c = m_params.phrases.ItemAt(i);
-    x.insert(x.end(), {c.T0, c.T0, c.T0});
-    y.insert(y.end(), {0.0, c.Ap, 0.0});
-  }
+  Polyline shapes = PhraseShapes(m_params.phrases);
+  x = std::move(shapes.x);
+  y = std::move(shapes.y);
   return static_cast<int>(x.size());
 }
 
 void CEditorDlg::RefreshModel() {
   // 1-2. Shapes of the selected commands.
-  if (m_selTone >= 1 && m_selTone <= m_params.tones.Count()) {
-    const ToneCmd& c = m_params.tones.ItemAt(m_selTone);
-    const std::vector<double> x{c.T1, c.T1, c.T2, c.T2, c.T3, c.T3, c.T4, c.T4};
-    const std::vector<double> y{0.0, c.At12, c.At12, 0.0, 0.0, c.At34, c.At34, 0.0};
-    m_tonePanel.SetSeries(x, y, '-', kSelectionColor, kSeriesSelection);
-    m_tonePanel.SetSeries(x, y, '*', kSelectionColor, kSeriesCorners);
+  if (const ToneCmd* c = m_doc.SelectedTone()) {
+    const Polyline shape = ToneShape(*c);
+    m_tonePanel.SetSeries(shape.x, shape.y, '-', kSelectionColor, kSeriesSelection);
+    m_tonePanel.SetSeries(shape.x, shape.y, '*', kSelectionColor, kSeriesCorners);
   } else {
     m_tonePanel.ClearSeries(kSeriesSelection);
     m_tonePanel.ClearSeries(kSeriesCorners);
   }
-  if (m_selPhrase >= 1 && m_selPhrase <= m_params.phrases.Count()) {
-    const PhraseCmd& c = m_params.phrases.ItemAt(m_selPhrase);
-    const std::vector<double> x{c.T0, c.T0, c.T0e, c.T0e};
-    const std::vector<double> y{c.Ap, 0.0, 0.0, -c.Ap / 2};
-    m_phrasePanel.SetSeries(x, y, '-', kSelectionColor, kSeriesSelection);
-    m_phrasePanel.SetSeries(x, y, '*', kSelectionColor, kSeriesCorners);
+  if (const PhraseCmd* c = m_doc.SelectedPhrase()) {
+    const Polyline shape = PhraseSelectionShape(*c);
+    m_phrasePanel.SetSeries(shape.x, shape.y, '-', kSelectionColor, kSeriesSelection);
+    m_phrasePanel.SetSeries(shape.x, shape.y, '*', kSelectionColor, kSeriesCorners);
   } else {
     m_phrasePanel.ClearSeries(kSeriesSelection);
     m_phrasePanel.ClearSeries(kSeriesCorners);
@@ -108,91 +89,56 @@ void CEditorDlg::RefreshModel() {
     return;
   }
 
-  // 4-5. The components, in full or from the cache of the last evaluation.
-  const double lnFb = std::log(m_params.Fb);
+  // 4-5. The components, in full or partly from the cache of the last evaluation, which
+  // the tone and phrase panels hold.
   const std::size_t n = m_f0Table.RowCount();
   std::vector<double> times(n);
   for (std::size_t i = 0; i < n; ++i) times[i] = m_f0Table.TimeAt(i);
-
   const std::vector<double>& toneCache = m_tonePanel.Series(kSeriesComponent).y;
   const std::vector<double>& phraseCache = m_phrasePanel.Series(kSeriesComponent).y;
-  // The cache only serves the rows it was computed on.
-  const bool cacheValid = toneCache.size() == n && phraseCache.size() == n;
-  const bool toneDrag = m_dragHandle && m_handle >= 0 && m_handle <= 10 && m_selTone >= 1 &&
-                        m_selTone <= m_params.tones.Count();
-  const bool phraseDrag = m_dragHandle && m_handle >= 11 && m_handle <= 13;
-  const bool partial = !m_modelDirty && cacheValid && (m_dragBaseline || toneDrag || phraseDrag);
-
-  std::vector<double> tone(n);
-  std::vector<double> phrase(n);
-  if (!partial) {
-    for (std::size_t i = 0; i < n; ++i) {
-      tone[i] = m_params.ToneComponent(times[i]);
-      phrase[i] = m_params.PhraseComponent(times[i]);
-    }
-    m_modelDirty = 0;
-  } else if (m_dragBaseline) {
-    tone = toneCache;
-    phrase = phraseCache;
-  } else if (toneDrag) {
-    const ToneCmd& c = m_params.tones.ItemAt(m_selTone);
-    const double from = c.T1 - kToneDragBeforeS;
-    const double to = c.T2 + kToneDragAfterS;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double t = times[i];
-      tone[i] = (from <= t && t <= to) ? m_params.ToneComponent(t) : toneCache[i];
-    }
-    phrase = phraseCache;
-  } else {
-    tone = toneCache;
-    for (std::size_t i = 0; i < n; ++i) phrase[i] = m_params.PhraseComponent(times[i]);
-  }
-
-  std::vector<double> phraseContour(n);
-  std::vector<double> modelContour(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    phraseContour[i] = lnFb + phrase[i];
-    modelContour[i] = phraseContour[i] + tone[i];
-  }
+  EditState state;
+  state.modelDirty = m_modelDirty != 0;
+  state.cacheValid = toneCache.size() == n && phraseCache.size() == n;
+  state.dragBaseline = m_dragBaseline != 0;
+  state.dragHandle = m_dragHandle != 0;
+  state.handle = m_handle;
+  state.selectedTone = m_doc.SelectedTone();
+  const ModelCurves curves =
+      EvaluateModelCurves(m_params, times, PlanComponentUpdate(state), toneCache, phraseCache);
+  // A partial evaluation happens only on a clean model, so the model is clean either way.
+  m_doc.MarkEvaluated();
 
   // 6-7. Tone and phrase panels.
-  std::vector<double> sx;
-  std::vector<double> sy;
-  m_tonePanel.SetSeries(times, tone, '-', kComponentColor, kSeriesComponent);
-  BuildToneShapes(sx, sy);
-  m_tonePanel.SetSeries(sx, sy, '-', kShapesColor, kSeriesShapes);
+  const Polyline toneShapes = ToneShapes(m_params.tones);
+  m_tonePanel.SetSeries(times, curves.tone, '-', kComponentColor, kSeriesComponent);
+  m_tonePanel.SetSeries(toneShapes.x, toneShapes.y, '-', kShapesColor, kSeriesShapes);
   SetAmplitudeLabels(m_tonePanel);
   SetZeroLine(m_tonePanel);
 
-  m_phrasePanel.SetSeries(times, phrase, '-', kComponentColor, kSeriesComponent);
-  BuildPhraseShapes(sx, sy);
-  m_phrasePanel.SetSeries(sx, sy, '-', kShapesColor, kSeriesShapes);
+  const Polyline phraseShapes = PhraseShapes(m_params.phrases);
+  m_phrasePanel.SetSeries(times, curves.phrase, '-', kComponentColor, kSeriesComponent);
+  m_phrasePanel.SetSeries(phraseShapes.x, phraseShapes.y, '-', kShapesColor, kSeriesShapes);
   SetAmplitudeLabels(m_phrasePanel);
   SetZeroLine(m_phrasePanel);
 
   // 8. F0 panel.
   {
+    const double lnFb = std::log(m_params.Fb);
     const double x[2] = {-kLineReachS, kLineReachS};
     const double y[2] = {lnFb, lnFb};
     m_f0Panel.SetSeries(x, y, 2, '-', kBaseLineColor, kSeriesBaseLine);
   }
-  m_f0Panel.SetSeries(times, phraseContour, '-', kPhraseContourColor, kSeriesPhraseContour);
-  m_f0Panel.SetSeries(times, modelContour, '-', kModelContourColor, kSeriesModelContour);
+  m_f0Panel.SetSeries(times, curves.phraseContour, '-', kPhraseContourColor, kSeriesPhraseContour);
+  m_f0Panel.SetSeries(times, curves.modelContour, '-', kModelContourColor, kSeriesModelContour);
 
   // 9. RMS deviation of the model from the voiced F0 rows, in Hz.
-  double sum = 0.0;
-  int k = 0;
+  std::vector<double> f0Hz;
   if (m_f0Table.ValueColumnCount() > 0) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const double f0 = m_f0Table.F0At(i);
-      if (f0 > kVoicedMinHz) {
-        const double d = f0 - std::exp(modelContour[i]);
-        sum += d * d;
-        ++k;
-      }
-    }
+    f0Hz.resize(n);
+    for (std::size_t i = 0; i < n; ++i) f0Hz[i] = m_f0Table.F0At(i);
   }
-  m_rmsText = QString::fromStdString(FormatFixed(std::sqrt(sum / (k + kRmsCountGuard)), 1)) + "Hz";
+  m_rmsText =
+      QString::fromStdString(FormatFixed(RmsDeviationHz(f0Hz, curves.modelContour), 1)) + "Hz";
 
   // 10-11.
   UpdateData(false);
@@ -221,8 +167,8 @@ void CEditorDlg::SetupAfterLoad() {
   setSlider(m_Fb, ids::kSliderFb, kRangeFb, -1);
 
   // 3. First tone command.
-  if (m_params.tones.Count() > 0) {
-    m_selTone = 1;
+  m_doc.SelectFirst();
+  if (m_selTone == 1) {
     const ToneCmd& c = m_params.tones.ItemAt(1);
     m_T1 = c.T1;
     m_T2 = c.T2;
@@ -237,13 +183,10 @@ void CEditorDlg::SetupAfterLoad() {
     setSlider(m_At12, ids::kSliderAt12, kRangeAt12, -1);
     setSlider(m_At34, ids::kSliderAt34, kRangeAt34, -1);
     UpdateData(false);
-  } else {
-    m_selTone = 0;
   }
 
   // 4. First phrase command.
-  if (m_params.phrases.Count() > 0) {
-    m_selPhrase = 1;
+  if (m_selPhrase == 1) {
     const PhraseCmd& c = m_params.phrases.ItemAt(1);
     m_T0 = c.T0;
     m_T0e = c.T0e;
@@ -251,8 +194,6 @@ void CEditorDlg::SetupAfterLoad() {
     setSlider(m_T0, ids::kSliderT0, kRangeT0, 1);
     setSlider(m_Ap, ids::kSliderAp, kRangeAp, -1);
     UpdateData(false);
-  } else {
-    m_selPhrase = 0;
   }
 
   // 5. The command panels span the F0 panel's time range, from -0.4 s at the latest.

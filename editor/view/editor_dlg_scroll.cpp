@@ -62,20 +62,17 @@ void CEditorDlg::OnHScroll(int code, int position, int sourceId) {
   const auto value = [this](int id, SliderRangeIndex r) {
     return SliderToValue(id, m_sliderRange[r].lower, m_sliderRange[r].upper, kSliderHorizontal);
   };
-  const bool toneSelected = m_selTone >= 1 && m_selTone <= m_params.tones.Count();
-  const bool phraseSelected = m_selPhrase >= 1 && m_selPhrase <= m_params.phrases.Count();
-  ToneCmd* tone = toneSelected ? &m_params.tones.ItemAt(m_selTone) : nullptr;
   switch (sourceId) {
     case ids::kSliderT0: {
       m_T0 = value(ids::kSliderT0, kRangeT0);
-      if (phraseSelected) m_params.phrases.ItemAt(m_selPhrase).T0 = m_T0;
+      m_doc.SetPhraseValue(&PhraseCmd::T0, m_T0);
       break;
     }
     case ids::kSliderT1: {
       const double v = value(ids::kSliderT1, kRangeT1);
       if (v < m_T2) {
         m_T1 = v;
-        if (tone) tone->T1 = v;
+        m_doc.SetToneValue(&ToneCmd::T1, v);
       }
       break;
     }
@@ -83,7 +80,7 @@ void CEditorDlg::OnHScroll(int code, int position, int sourceId) {
       const double v = value(ids::kSliderT2, kRangeT2);
       if (v > m_T1) {
         m_T2 = v;
-        if (tone) tone->T2 = v;
+        m_doc.SetToneValue(&ToneCmd::T2, v);
       }
       break;
     }
@@ -91,7 +88,7 @@ void CEditorDlg::OnHScroll(int code, int position, int sourceId) {
       const double v = value(ids::kSliderT3, kRangeT3);
       if (v < m_T4) {
         m_T3 = v;
-        if (tone) tone->T3 = v;
+        m_doc.SetToneValue(&ToneCmd::T3, v);
       }
       break;
     }
@@ -99,7 +96,7 @@ void CEditorDlg::OnHScroll(int code, int position, int sourceId) {
       const double v = value(ids::kSliderT4, kRangeT4);
       if (v > m_T3) {
         m_T4 = v;
-        if (tone) tone->T4 = v;
+        m_doc.SetToneValue(&ToneCmd::T4, v);
       }
       break;
     }
@@ -114,24 +111,22 @@ void CEditorDlg::OnVScroll(int, int, int sourceId) {
   const auto value = [this](int id, SliderRangeIndex r) {
     return SliderToValue(id, m_sliderRange[r].lower, m_sliderRange[r].upper, kSliderVertical);
   };
-  const bool toneSelected = m_selTone >= 1 && m_selTone <= m_params.tones.Count();
-  const bool phraseSelected = m_selPhrase >= 1 && m_selPhrase <= m_params.phrases.Count();
   switch (sourceId) {
     case ids::kSliderAp:
       m_Ap = value(ids::kSliderAp, kRangeAp);
-      if (phraseSelected) m_params.phrases.ItemAt(m_selPhrase).Ap = m_Ap;
+      m_doc.SetPhraseValue(&PhraseCmd::Ap, m_Ap);
       break;
     case ids::kSliderAt12:
       m_At12 = value(ids::kSliderAt12, kRangeAt12);
-      if (toneSelected) m_params.tones.ItemAt(m_selTone).At12 = m_At12;
+      m_doc.SetToneValue(&ToneCmd::At12, m_At12);
       break;
     case ids::kSliderAt34:
       m_At34 = value(ids::kSliderAt34, kRangeAt34);
-      if (toneSelected) m_params.tones.ItemAt(m_selTone).At34 = m_At34;
+      m_doc.SetToneValue(&ToneCmd::At34, m_At34);
       break;
     case ids::kSliderFb:
       m_Fb = value(ids::kSliderFb, kRangeFb);
-      m_params.Fb = m_Fb;
+      m_doc.SetParamsValue(&ModelParams::Fb, m_Fb);
       break;
     default:
       return;

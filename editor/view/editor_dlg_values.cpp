@@ -65,14 +65,6 @@ ValueBox ParamsBox(double CEditorDlg::*member, double ModelParams::*field, int s
   return {member, Target::kParams, nullptr, nullptr, field, sliderId, range, direction};
 }
 
-bool ToneSelected(const CEditorDlg& d) {
-  return d.m_selTone >= 1 && d.m_selTone <= d.m_params.tones.Count();
-}
-
-bool PhraseSelected(const CEditorDlg& d) {
-  return d.m_selPhrase >= 1 && d.m_selPhrase <= d.m_params.phrases.Count();
-}
-
 // Whether text is the start of a number being typed ("", "-", ".", "1e", "2.5e-") rather
 // than a number or other text.
 bool IsIncompleteNumber(const QString& text) {
@@ -93,13 +85,13 @@ void ValueBoxChanged(CEditorDlg& d, int boxId, const ValueBox& box) {
   const double value = d.*box.member;
   switch (box.target) {
     case Target::kTone:
-      if (ToneSelected(d)) d.m_params.tones.ItemAt(d.m_selTone).*box.toneField = value;
+      d.m_doc.SetToneValue(box.toneField, value);
       break;
     case Target::kPhrase:
-      if (PhraseSelected(d)) d.m_params.phrases.ItemAt(d.m_selPhrase).*box.phraseField = value;
+      d.m_doc.SetPhraseValue(box.phraseField, value);
       break;
     case Target::kParams:
-      d.m_params.*box.paramsField = value;
+      d.m_doc.SetParamsValue(box.paramsField, value);
       break;
   }
   if (box.sliderId != 0) {
@@ -227,9 +219,7 @@ void LoadPhraseMembers(CEditorDlg& d, const PhraseCmd& c) {
 }
 
 void CEditorDlg::SelectTone() {
-  const int n = m_params.tones.Count();
-  if (m_selTone <= 0) m_selTone = 1;
-  if (m_selTone > n) m_selTone = n;
+  m_doc.SelectTone(m_selTone);
   m_selectionOnly = 1;
   RefreshModel();
   m_selectionOnly = 0;
@@ -242,9 +232,7 @@ void CEditorDlg::SelectTone() {
 }
 
 void CEditorDlg::SelectPhrase() {
-  const int m = m_params.phrases.Count();
-  if (m_selPhrase <= 0) m_selPhrase = 1;
-  if (m_selPhrase > m) m_selPhrase = m;
+  m_doc.SelectPhrase(m_selPhrase);
   m_selectionOnly = 1;
   RefreshModel();
   m_selectionOnly = 0;
@@ -258,31 +246,29 @@ void CEditorDlg::SelectPhrase() {
 }
 
 void CEditorDlg::OnPrevTone() {
-  m_selTone -= 1;
+  m_doc.SelectTone(m_selTone - 1);
   SelectTone();
 }
 
 void CEditorDlg::OnNextTone() {
-  m_selTone += 1;
+  m_doc.SelectTone(m_selTone + 1);
   SelectTone();
 }
 
 void CEditorDlg::OnPrevPhrase() {
-  m_selPhrase -= 1;
+  m_doc.SelectPhrase(m_selPhrase - 1);
   SelectPhrase();
 }
 
 void CEditorDlg::OnNextPhrase() {
-  m_selPhrase += 1;
+  m_doc.SelectPhrase(m_selPhrase + 1);
   SelectPhrase();
 }
 
 void CEditorDlg::OnDeleteTone() {
   const int n = m_params.tones.Count();
-  m_modelDirty = 1;
+  m_doc.DeleteSelectedTone();
   if (n > 0) {
-    m_params.tones.RemoveAt(m_selTone);
-    if (m_selTone == n) m_selTone = n - 1;
     SelectTone();
     RefreshModel();
   }
@@ -299,10 +285,8 @@ void CEditorDlg::OnDeleteTone() {
 
 void CEditorDlg::OnDeletePhrase() {
   const int m = m_params.phrases.Count();
-  m_modelDirty = 1;
+  m_doc.DeleteSelectedPhrase();
   if (m > 0) {
-    m_params.phrases.RemoveAt(m_selPhrase);
-    if (m_selPhrase == m) m_selPhrase = m - 1;
     SelectPhrase();
     RefreshModel();
   }
@@ -317,9 +301,8 @@ void CEditorDlg::OnDeletePhrase() {
 void CEditorDlg::OnAddTone() {
   const std::optional<double> t = AskTime(*this, m_tonePanel.FullXMax() - kAddToneBeforeEndS);
   if (!t) return;
-  const int pos = m_params.tones.InsertAt(*t);
+  const int pos = m_doc.AddTone(*t);
   if (pos == 0) return;
-  m_selTone = pos;
   LoadToneMembers(*this, m_params.tones.ItemAt(pos));
   UpdateData(false);
   LoadToneSliders(*this);
@@ -329,9 +312,8 @@ void CEditorDlg::OnAddTone() {
 void CEditorDlg::OnAddPhrase() {
   const std::optional<double> t = AskTime(*this, kAddPhraseProposedS);
   if (!t) return;
-  const int pos = m_params.phrases.InsertAt(*t);
+  const int pos = m_doc.AddPhrase(*t);
   if (pos == 0) return;
-  m_selPhrase = pos;
   m_T0 = m_params.phrases.ItemAt(pos).T0;
   m_Ap = m_params.phrases.ItemAt(pos).Ap;
   UpdateData(false);

@@ -12,9 +12,9 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "view/about_dlg.h"
 #include "view/editor_app.h"
@@ -263,6 +263,22 @@ class TestEditorDlg : public QObject {
       QCOMPARE(dlg.Button(ids::kExit)->geometry(),
                QRect(size.width() - 40, size.height() - 40, 30, 30));
       QCOMPARE(dlg.PhrasePanel().OuterRect().bottom, size.height() - 82);
+    }
+  }
+
+  void everyWindowSkipsOnlyItsOwnFirstSize() {
+    // However many windows came before, a new one's creation size only clears its flag;
+    // its next size message lays out.
+    const int W = CEditorDlg::kTemplateWidth;
+    const int H = CEditorDlg::kTemplateHeight;
+    const QRect laidOut(W - 40, H - 40, 30, 30);
+    for (int window = 1; window <= 2; ++window) {
+      CEditorDlg dlg;
+      QVERIFY2(dlg.Button(ids::kExit)->geometry() != laidOut,
+               qPrintable(QString("window %1").arg(window)));
+      dlg.OnSize(W, H);
+      QCOMPARE(dlg.Button(ids::kExit)->geometry(), laidOut);
+      QCOMPARE(dlg.PhrasePanel().OuterRect().bottom, H - 82);
     }
   }
 

@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
-#include <sstream>
 #include <string>
 
-#include "core/pitch_tracker.h"
-#include "io/speech_frame.h"
+#include "formats/wav_file.h"
+#include "pitch/pitch_tracker.h"
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -16,23 +15,21 @@ int main(int argc, char** argv) {
     std::cerr << "Usage: " << argv[0] << " recording.wav [benchmark flags]\n";
     return 1;
   }
-  static editor::CSpeechFrame speech;
-  std::ostringstream report;
-  speech.SetReportStream(&report);
-  if (speech.ReadWAV(argv[1]) != 1) {
-    std::cerr << speech.Error() << '\n';
+  static const base::Result<formats::WavAudio> audio = formats::Read(argv[1]);
+  if (!audio.ok()) {
+    std::cerr << audio.message() << '\n';
     return 1;
   }
   benchmark::RegisterBenchmark("TrackPitch", [](benchmark::State& state) {
+    const double lengthS = static_cast<double>(audio->samples.size()) / audio->rateHz;
     for (auto _ : state) {
-      auto frames = editor::TrackPitch(speech.Signal(), speech.SamplesPerSecond(),
-                                       editor::PitchTrackerParams{});
+      auto frames = pitch::TrackPitch(audio->samples, audio->rateHz, pitch::PitchTrackerParams{});
       benchmark::DoNotOptimize(frames.data());
     }
-    state.counters["audio_s"] = speech.LengthS();
+    state.counters["audio_s"] = lengthS;
     // Seconds of computing per second of audio.
     state.counters["s_per_audio_s"] =
-        benchmark::Counter(speech.LengthS() * static_cast<double>(state.iterations()),
+        benchmark::Counter(lengthS * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   })->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

@@ -4,22 +4,23 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "base/paths.h"
-#include "core/f0_table.h"
-#include "io/compute_f0.h"
-#include "io/safe_write.h"
-#include "io/speech_frame.h"
+#include "formats/f0_ascii_writer.h"
+#include "formats/wav_file.h"
+#include "pitch/pitch_tracker.h"
 
 namespace {
 
 constexpr char kUsage[] = " [--min-f0 HZ] [--max-f0 HZ] recording.wav [output.f0_ascii]\n";
 
 // The recording's f0_ascii companion, the one the editor looks for.
-std::string F0AsciiPathFor(const std::string& wavPath) { return base::CompanionsOf(wavPath).f0Ascii; }
+std::string F0AsciiPathFor(const std::string& wavPath) {
+  return base::CompanionsOf(wavPath).f0Ascii;
+}
 
 bool ParseHz(const std::string& text, double& value) {
   const char* last = text.data() + text.size();
@@ -27,16 +28,27 @@ bool ParseHz(const std::string& text, double& value) {
   return ec == std::errc() && ptr == last && std::isfinite(value) && value > 0.0;
 }
 
+// The f0_ascii lines of the frames: the voicing flag from F0, the intensity on the scale
+// of Praat's frame intensity as in the editor's Pitch conversion.
+std::vector<formats::F0AsciiLine> F0AsciiLines(const std::vector<pitch::PitchFrame>& frames) {
+  std::vector<formats::F0AsciiLine> lines;
+  lines.reserve(frames.size());
+  for (const pitch::PitchFrame& f : frames) {
+    lines.push_back({f.f0Hz, f.f0Hz > 0.0 ? 1.0 : 0.0, f.intensity * 10000.0, f.strength});
+  }
+  return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "wav2f0";
-  editor::F0Table table;  // holds the tracker's defaults
+  pitch::PitchTrackerParams params;  // the tracker's defaults
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--min-f0" || arg == "--max-f0") {
-      double& target = arg == "--min-f0" ? table.minF0Hz : table.maxF0Hz;
+      double& target = arg == "--min-f0" ? params.minF0Hz : params.maxF0Hz;
       if (i + 1 == argc || !ParseHz(argv[i + 1], target)) {
         std::cerr << "wav2f0: " << arg << " needs a frequency in Hz\n";
         return 1;
@@ -50,9 +62,9 @@ int main(int argc, char** argv) {
     std::cerr << "Usage: " << self << kUsage;
     return 1;
   }
-  if (table.minF0Hz >= table.maxF0Hz) {
-    std::cerr << "wav2f0: the lowest F0 (" << table.minF0Hz << " Hz) must lie below the highest ("
-              << table.maxF0Hz << " Hz)\n";
+  if (params.minF0Hz >= params.maxF0Hz) {
+    std::cerr << "wav2f0: the lowest F0 (" << params.minF0Hz << " Hz) must lie below the highest ("
+              << params.maxF0Hz << " Hz)\n";
     return 1;
   }
   const std::string& wavPath = files[0];
@@ -62,29 +74,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  editor::CSpeechFrame speech;
-  std::ostringstream report;  // the reader's diagnostics are not for the console here
-  speech.SetReportStream(&report);
-  if (speech.ReadWAV(wavPath) != 1) {
-    std::cerr << "wav2f0: " << speech.Error() << '\n';
+  const base::Result<formats::WavAudio> audio = formats::Read(wavPath);
+  if (!audio.ok()) {
+    std::cerr << "wav2f0: " << audio.message() << '\n';
     return 1;
   }
-  if (table.maxF0Hz * 2.0 > speech.SamplesPerSecond()) {
-    std::cerr << "wav2f0: the highest F0 (" << table.maxF0Hz
+  if (params.maxF0Hz * 2.0 > audio->rateHz) {
+    std::cerr << "wav2f0: the highest F0 (" << params.maxF0Hz
               << " Hz) must lie below half the sampling rate of " << wavPath << '\n';
     return 1;
   }
-  std::vector<editor::PitchFrame> frames;
-  editor::ComputeF0(table, speech, report, &frames);
-  std::ostringstream lines;
-  editor::WriteF0Ascii(lines, frames);
-  const std::string error = editor::WriteFileReplacing(outPath, lines.str());
-  if (!error.empty()) {
-    std::cerr << "wav2f0: " << error << '\n';
+  const std::vector<pitch::PitchFrame> frames =
+      pitch::TrackPitch(audio->samples, audio->rateHz, params);
+  const base::Status written =
+      base::ReplaceFile(outPath, formats::FormatF0Ascii(F0AsciiLines(frames)));
+  if (!written.ok()) {
+    std::cerr << "wav2f0: " << written.message() << '\n';
     return 1;
   }
   std::size_t voiced = 0;
-  for (const editor::PitchFrame& f : frames) voiced += f.f0Hz > 0.0 ? 1 : 0;
+  for (const pitch::PitchFrame& f : frames) voiced += f.f0Hz > 0.0 ? 1 : 0;
   std::cout << wavPath << ": " << frames.size() << " frames, " << voiced << " voiced -> " << outPath
             << '\n';
   return 0;

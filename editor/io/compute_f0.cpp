@@ -1,9 +1,10 @@
 #include "io/compute_f0.h"
 
 #include <charconv>
-#include <chrono>
 #include <ostream>
 #include <string>
+
+#include "pitch/compute_f0.h"
 
 namespace editor {
 namespace {
@@ -18,13 +19,9 @@ std::string Fixed6(double value) {
 
 std::size_t ComputeF0(F0Table& table, const CSpeechFrame& speech, std::ostream& report,
                       std::vector<PitchFrame>* frames) {
-  report << "Start computing...\n";
-  const auto start = std::chrono::steady_clock::now();
   std::vector<PitchFrame> tracked =
-      TrackPitch(speech.Signal(), speech.SamplesPerSecond(), ParamsOf(table));
+      pitch::ComputeF0(speech.Signal(), speech.SamplesPerSecond(), ParamsOf(table), report);
   const std::size_t rows = FillF0Table(table, tracked);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  report << "End computing! (elapsed " << Fixed6(elapsed.count()) << " secs)\n";
   if (frames != nullptr) *frames = std::move(tracked);
   return rows;
 }

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <string_view>
 
 #include "base/paths.h"
 #include "core/number_text.h"
+#include "formats/wav_file.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
 #include "io/text_file.h"
@@ -243,25 +243,18 @@ LoadedRecording LoadRecording(const std::string& wavPath, CSpeechFrame& speech, 
   rec.wavPath = wavPath;
   rec.wavDir = RecordingDir(wavPath);
   rec.wavTitle = RecordingTitle(wavPath);
-  {
-    // Checked apart first, so that a bad file leaves the open recording as it is.
-    CSpeechFrame probe;
-    std::ostringstream quiet;
-    probe.SetReportStream(&quiet);
-    if (probe.ReadWAV(wavPath) == 0) {
-      rec.message = "Cannot read the recording " + wavPath + ": " + probe.Error();
-      return rec;
-    }
-    if (probe.SampleCount() < static_cast<unsigned>(kWaveformDecimation)) {
-      rec.message = "Cannot read the recording " + wavPath + ": it holds fewer than " +
-                    std::to_string(kWaveformDecimation) + " samples";
-      return rec;
-    }
-  }
-  if (speech.ReadWAV(wavPath) == 0) {
-    rec.message = "Cannot read the recording " + wavPath + ": " + speech.Error();
+  // Read and checked apart first, so that a bad file leaves the open recording as it is.
+  base::Result<formats::WavAudio> audio = formats::Read(wavPath);
+  if (!audio.ok()) {
+    rec.message = "Cannot read the recording " + wavPath + ": " + audio.message();
     return rec;
   }
+  if (audio->samples.size() < static_cast<std::size_t>(kWaveformDecimation)) {
+    rec.message = "Cannot read the recording " + wavPath + ": it holds fewer than " +
+                  std::to_string(kWaveformDecimation) + " samples";
+    return rec;
+  }
+  speech.TakeAudio(std::move(*audio), wavPath);
   speech.EnFrame(0.04, 0.01, CSpeechFrame::kHann);
 
   rec.companions = CompanionsOf(wavPath);

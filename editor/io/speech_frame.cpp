@@ -3,26 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <limits>
-#include <new>
+
+#include "formats/wav_file.h"
 
 namespace editor {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr std::size_t kHeaderBytes = 44;
-// Above any real recording; a corrupt rate would make frames of gigabytes.
-constexpr std::uint32_t kMaxSamplesPerSecond = 768000;
-
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t U32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // printf's "%<width>.<decimals>f", independent of the process locale.
 std::string Fixed(double value, int decimals, int width = 0) {
   char buf[400];
@@ -57,72 +46,39 @@ int CSpeechFrame::Fail(std::string message) {
 }
 
 int CSpeechFrame::ReadWAV(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(path + ": cannot open the file");
   Fail("");
+  formats::WavRefusal refusal;
+  base::Result<formats::WavAudio> read = formats::Read(path, &refusal);
+  if (!read.ok()) {
+    using Field = formats::WavRefusal::Field;
+    if (refusal.field == Field::kChannels) {
+      *m_report << "CSpeechFrame::ReadWAV cannot read more than 1 channel!\n";
+    } else if (refusal.field == Field::kBits) {
+      *m_report << "CSpeechFrame::ReadWAV cannot read " << refusal.value
+                << " bits per sample (8 or 16 only)!\n";
+    } else if (refusal.field == Field::kRate) {
+      *m_report << "CSpeechFrame::ReadWAV cannot read a sampling rate of " << refusal.value
+                << " Hz!\n";
+    }
+    return Fail(read.message());
+  }
+  return TakeAudio(std::move(*read), path);
+}
 
-  unsigned char h[kHeaderBytes];
-  in.read(reinterpret_cast<char*>(h), kHeaderBytes);
-  const std::size_t got = static_cast<std::size_t>(in.gcount());
-  auto tag = [&](std::size_t offset, const char* want) {
-    return got >= offset + 4 && std::equal(want, want + 4, h + offset);
-  };
-  if (!tag(0, "RIFF")) return Fail(path + ": not a RIFF file");
-  if (!tag(8, "WAVE")) return Fail(path + ": not a WAVE file");
-  if (!tag(12, "fmt ")) return Fail(path + ": no \"fmt \" chunk at byte 12");
-  if (got < 36) return Fail(path + ": header cut short");
-  m_formatTag = U16(h + 20);
-  m_channels = U16(h + 22);
-  m_samplesPerSecond = U32(h + 24);
-  m_avgBytesPerSecond = U32(h + 28);
-  m_blockAlign = U16(h + 32);
-  m_bitsPerSample = U16(h + 34);
-  if (m_channels >= 2) {
-    *m_report << "CSpeechFrame::ReadWAV cannot read more than 1 channel!\n";
-    return Fail(path + ": " + std::to_string(m_channels) +
-                " channels; only mono files can be read");
-  }
-  if (!tag(36, "data")) {
-    return Fail(path + ": no \"data\" chunk at byte 36 (only the plain 44-byte header is read)");
-  }
-  if (m_bitsPerSample != 8 && m_bitsPerSample != 16) {
-    *m_report << "CSpeechFrame::ReadWAV cannot read " << m_bitsPerSample
-              << " bits per sample (8 or 16 only)!\n";
-    return Fail(path + ": " + std::to_string(m_bitsPerSample) +
-                " bits per sample; only 8- and 16-bit files can be read");
-  }
-  if (m_samplesPerSecond == 0 || m_samplesPerSecond > kMaxSamplesPerSecond) {
-    *m_report << "CSpeechFrame::ReadWAV cannot read a sampling rate of " << m_samplesPerSecond
-              << " Hz!\n";
-    return Fail(path + ": sampling rate of " + std::to_string(m_samplesPerSecond) + " Hz; 1 to " +
-                std::to_string(kMaxSamplesPerSecond) + " Hz can be read");
-  }
-  const std::uint32_t declared = U32(h + 40);
-
-  // Never trust the declared size beyond what the file holds.
-  const std::streampos dataStart = in.tellg();
-  in.seekg(0, std::ios::end);
-  const std::streamoff available = in.tellg() - dataStart;
-  in.seekg(dataStart);
-  const std::uint64_t present =
-      std::min<std::uint64_t>(declared, available > 0 ? static_cast<std::uint64_t>(available) : 0);
-  std::vector<unsigned char> raw;
-  try {
-    raw.resize(static_cast<std::size_t>(present));
-    // Samples as doubles: four to eight times the data chunk.
-    m_samples.reserve(static_cast<std::size_t>(present / (m_bitsPerSample / 8u)));
-  } catch (const std::bad_alloc&) {
-    return Fail(path + ": " + std::to_string(present) + " bytes of samples do not fit in memory");
-  }
-  in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
-  raw.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+int CSpeechFrame::TakeAudio(formats::WavAudio audio, const std::string& path) {
+  Fail("");
+  m_formatTag = audio.formatTag;
+  m_channels = audio.channels;
+  m_samplesPerSecond = audio.rateHz;
+  m_avgBytesPerSecond = audio.avgBytesPerSecond;
+  m_blockAlign = audio.blockAlign;
+  m_bitsPerSample = audio.bits;
   m_dataSize = static_cast<std::int32_t>(
-      std::min<std::uint64_t>(declared, std::numeric_limits<std::int32_t>::max()));
-
-  const unsigned bytesPerSample = m_bitsPerSample / 8u;
-  const std::uint64_t count = static_cast<std::uint64_t>(raw.size()) / bytesPerSample;
-  m_sampleCount = static_cast<unsigned>(count);
-  m_lengthS = static_cast<double>(m_sampleCount) / m_samplesPerSecond;
+      std::min<std::uint64_t>(audio.declaredDataBytes, std::numeric_limits<std::int32_t>::max()));
+  m_sampleCount = static_cast<unsigned>(audio.samples.size());
+  m_lengthS =
+      m_samplesPerSecond == 0 ? 0.0 : static_cast<double>(m_sampleCount) / m_samplesPerSecond;
+  m_samples = std::move(audio.samples);
 
   std::ostream& r = *m_report;
   r << "================\n Read wave file \n================\n";
@@ -135,18 +91,9 @@ int CSpeechFrame::ReadWAV(const std::string& path) {
   r << "Bits per Sample          : " << m_bitsPerSample << '\n';
   r << "Number of Samples        : " << Int(m_sampleCount) << '\n';
   r << "Length                   : " << Fixed(m_lengthS, 5) << " seconds\n";
-  if (raw.size() < declared) {
-    r << "Data chunk cut short     : " << raw.size() << " of " << declared << " bytes\n";
-  }
-
-  m_samples.resize(m_sampleCount);
-  if (m_bitsPerSample == 8) {
-    for (unsigned i = 0; i < m_sampleCount; ++i) m_samples[i] = raw[i] / 128.0 - 1.0;
-  } else {
-    for (unsigned i = 0; i < m_sampleCount; ++i) {
-      const auto v = static_cast<std::int16_t>(U16(&raw[2 * static_cast<std::size_t>(i)]));
-      m_samples[i] = v / 32768.0;
-    }
+  if (audio.DataCutShort()) {
+    r << "Data chunk cut short     : " << audio.dataBytes << " of " << audio.declaredDataBytes
+      << " bytes\n";
   }
   return 1;
 }

@@ -1,9 +1,9 @@
 // The waveform of the open recording and its analysis frames.
 //
 // ReadWAV reads a mono RIFF/WAVE file with the canonical 44-byte header and 8- or 16-bit
-// samples into doubles in [-1, 1). EnFrame cuts the signal into overlapping frames (views
-// into one zero-padded sample array) and makes the analysis window. Each operation writes
-// a short report to the report stream (standard output unless set otherwise).
+// samples into doubles in [-1, 1) (formats::Read of formats/wav_file.h). EnFrame cuts the signal
+// into overlapping frames (views into one zero-padded sample array) and makes the analysis window.
+// Each operation writes a short report to the report stream (standard output unless set otherwise).
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "formats/wav_file.h"
 
 namespace editor {
 
@@ -32,6 +34,10 @@ class CSpeechFrame {
   // width other than 8 and 16 bits). After a failure no samples are held and Error() says why. A
   // data chunk that is cut short is read as far as it goes (the report says so).
   int ReadWAV(const std::string& path);
+
+  // Holds `audio`, read from `path` by formats::Read or Parse, as ReadWAV would, with the
+  // same report. Returns 1.
+  int TakeAudio(formats::WavAudio audio, const std::string& path);
 
   // Frames the signal: frames of `lengthS` seconds every `shiftS` seconds, window of
   // `windowType`. Returns the number of frames; 0 when no file has been read or the

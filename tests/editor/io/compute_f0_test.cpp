@@ -303,3 +303,20 @@ TEST_F(ComputeF0Test, ConturonRunsOnWav2f0Output) {
   EXPECT_THAT(r.out, testing::Not(HasSubstr("number phrase commands 0 number accent commands 0")));
   EXPECT_TRUE(fs::exists(dir_ / "s1.PAC"));
 }
+
+TEST_F(ComputeF0Test, Wav2f0WritesWhatTheEditorComputes) {
+  // wav2f0 stands on the pitch and formats libraries alone: its file must be the editor's
+  // own F0 of the recording, line for line.
+  ASSERT_EQ(speech_.ReadWAV((kWav / "speech-en.wav").string()), 1);
+  editor::F0Table table;
+  std::vector<editor::PitchFrame> frames;
+  std::ostringstream report;
+  editor::ComputeF0(table, speech_, report, &frames);
+  std::ostringstream editorLines;
+  editor::WriteF0Ascii(editorLines, frames);
+
+  const fs::path out = dir_ / "s1.f0_ascii";
+  const RunResult r = RunProgram({kWav2f0, (kWav / "speech-en.wav").string(), out.string()}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out), editorLines.str());
+}

@@ -8,6 +8,7 @@
 
 #include "base/paths.h"
 #include "core/number_text.h"
+#include "formats/label_file.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
 #include "io/text_file.h"
@@ -55,21 +56,14 @@ void Note(std::string& warning, const std::string& text) {
 }
 
 bool ReadLabels(const std::string& path, LabelsAndF0& out) {
-  std::string text;
-  if (!ReadTextFile(path, text).empty()) return false;
+  const base::Result<formats::label_file::LabelFile> file =
+      formats::label_file::Read(path, formats::label_file::Editor());
+  if (!file.ok()) return false;
   out.labelsLoaded = true;
-  const std::vector<std::string_view> lines = SplitLines(text);
-  int bad = 0;
-  for (std::size_t i = 3; i < lines.size(); ++i) {
-    if (IsBlank(lines[i])) continue;
-    const std::vector<std::string_view> t = Tokens(lines[i], 3);
-    double time = 0.0;
-    if (t.size() < 2 || !ParseDouble(t[0], time)) {
-      ++bad;
-      continue;
-    }
-    out.labels.push_back(SegmentLabel{time, t.size() > 2 ? std::string(t[2]) : std::string()});
+  for (const formats::label_file::Entry& entry : file->entries) {
+    out.labels.push_back(SegmentLabel{entry.timeS, entry.label});
   }
+  const std::size_t bad = file->skipped.size();
   if (bad > 0) Note(out.warning, path + ": " + std::to_string(bad) + " label lines not read");
   return true;
 }

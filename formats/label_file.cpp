@@ -92,12 +92,14 @@ base::Result<LabelFile> Parse(std::string_view bytes, const std::string& name,
         skip("a time", NextField(line, first));
         continue;
       }
+      // A boundary without a time has no fields either.
       entry.hasTime = false;
       entry.timeS = 0.0;
-      pos = 0;
+      file.entries.push_back(std::move(entry));
+      continue;
     }
     entry.colour = NextField(line, pos);
-    if (entry.colour.empty() && entry.hasTime && !options.timeAlone && !entry.boundary) {
+    if (entry.colour.empty() && !options.timeAlone && !entry.boundary) {
       skip("a colour after the time", "");
       continue;
     }

@@ -1,45 +1,24 @@
 #include "extract/syllable_labels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+
+#include "base/files.h"
+#include "formats/label_file.h"
 
 namespace extract {
 namespace {
 
-constexpr int kHeaderLines = 3;
-constexpr int kLineBuffer = 256;  // a longer line keeps its first 255 characters
-
-// Reads one line into buf (without its newline). The part of a line that does not fit
-// is skipped, so a long line stays one line. Returns false at the end of the file.
-bool ReadLine(std::FILE* f, char (&buf)[kLineBuffer]) {
-  if (std::fgets(buf, kLineBuffer, f) == nullptr) return false;
-  const std::size_t len = std::strlen(buf);
-  if (len > 0 && buf[len - 1] == '\n') {
-    buf[len - 1] = '\0';
-  } else if (len + 1 == static_cast<std::size_t>(kLineBuffer)) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-    }
+// A time as scanf's "%f" stores it: beyond the float range it is infinite.
+float ToFloat(double value) {
+  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+    return value < 0 ? -std::numeric_limits<float>::infinity()
+                     : std::numeric_limits<float>::infinity();
   }
-  return true;
-}
-
-bool IsBoundaryLine(const char* line) {
-  return std::strstr(line, "sil") != nullptr || std::strchr(line, '#') != nullptr ||
-         std::strstr(line, "<P>") != nullptr;
-}
-
-void SkipHeader(std::FILE* f) {
-  char buf[kLineBuffer];
-  for (int i = 0; i < kHeaderLines && ReadLine(f, buf); ++i) {
-  }
-}
-
-// A label line must begin with its end time; other lines carry no label.
-bool ParseLabelLine(const char* line, float& end_time, char (&text)[SyllableLabel::kTextCapacity]) {
-  static_assert(SyllableLabel::kTextCapacity == 112, "the format width below is 111");
-  text[0] = '\0';
-  return std::sscanf(line, "%f %*s %111s", &end_time, text) >= 1;
+  return static_cast<float>(value);
 }
 
 // The highest of the digits 1 to 4 in the text (0 when there is none).
@@ -55,49 +34,43 @@ int DigitOf(const char* text) {
 
 int ReadSyllableLabels(const std::string& path, std::vector<SyllableLabel>& labels,
                        const RunIo& io) {
+  static_assert(SyllableLabel::kTextCapacity == 112, "Extraction() keeps 111 characters");
   labels.clear();
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) {
+  const base::Result<std::string> text = base::ReadWholeFile(path);
+  if (!text.ok()) {
     std::fprintf(io.out, "File %s could not be opened\n", path.c_str());
     WaitForKey(io);
     return 0;
   }
   std::fprintf(io.out, "opened %s\n", path.c_str());
+  const formats::label_file::LabelFile file =
+      *formats::label_file::Parse(*text, path, formats::label_file::Extraction());
 
-  char buf[kLineBuffer];
-  char text[SyllableLabel::kTextCapacity];
-  float end_time = 0.0f;
   int count = 0;
-  SkipHeader(f);
-  while (ReadLine(f, buf)) {
-    if (!IsBoundaryLine(buf) && ParseLabelLine(buf, end_time, text)) ++count;
-  }
+  for (const formats::label_file::Entry& entry : file.entries) count += entry.boundary ? 0 : 1;
   std::fprintf(io.out, "%i syllables\n", count);
   labels.reserve(static_cast<std::size_t>(count));
 
-  std::rewind(f);
-  SkipHeader(f);
   bool after_boundary = false;
   float boundary = 0.0f;
-  while (ReadLine(f, buf)) {
+  for (const formats::label_file::Entry& entry : file.entries) {
     const float prev_off = labels.empty() ? 0.0f : labels.back().off;
-    if (IsBoundaryLine(buf)) {
+    if (entry.boundary) {
       // A boundary line without a number marks the end of the previous label.
-      if (std::sscanf(buf, "%f", &boundary) != 1) boundary = prev_off;
+      boundary = entry.hasTime ? ToFloat(entry.timeS) : prev_off;
       after_boundary = true;
       continue;
     }
-    if (!ParseLabelLine(buf, end_time, text)) continue;
-    if (labels.size() == static_cast<std::size_t>(count)) break;  // the file changed under us
     SyllableLabel label;
-    std::memcpy(label.text, text, sizeof label.text);
-    label.off = end_time;
+    const std::size_t n =
+        std::min(entry.label.size(), static_cast<std::size_t>(SyllableLabel::kTextCapacity - 1));
+    std::memcpy(label.text, entry.label.data(), n);
+    label.off = ToFloat(entry.timeS);
     label.on = after_boundary ? boundary : prev_off;
     label.dur = label.off - label.on;
     after_boundary = false;
     labels.push_back(label);
   }
-  std::fclose(f);
 
   for (SyllableLabel& label : labels) {
     label.digit = DigitOf(label.text);

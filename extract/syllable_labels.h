@@ -14,9 +14,9 @@
 
 namespace extract {
 
-// Reads the labels of the file at path into labels (on, off, dur in frames afterwards).
-// Prints "opened", the syllable count and one line per label to io.out. When the file
-// cannot be opened, prints "File %s could not be opened", waits for a key and leaves
+// Reads the labels of the file at path (formats/label_file.h, Extraction()) into labels (on, off,
+// dur in frames afterwards). Prints "opened", the syllable count and one line per label to io.out.
+// When the file cannot be opened, prints "File %s could not be opened", waits for a key and leaves
 // labels empty. Texts longer than the record holds are cut. Returns the number of labels.
 int ReadSyllableLabels(const std::string& path, std::vector<SyllableLabel>& labels,
                        const RunIo& io);

@@ -1,10 +1,10 @@
-// ReadPhraseCsv on any file.
+// The CSV value reader on any text, grouped into phrase commands.
+#include "formats/csv_set.h"
 #include "fuzz_support.h"
-#include "io/csv_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("input_phrase.csv", data, size);
-  editor::ModelParams params;
-  editor::ReadPhraseCsv(path, params, fuzz::NullStream());
+  const formats::csv_set::ValueFile file =
+      *formats::csv_set::Parse(fuzz::Text(data, size), "input_phrase.csv");
+  formats::csv_set::Commands(file, formats::csv_set::kPhraseFields);
   return 0;
 }

@@ -1,10 +1,8 @@
-// PitchToF0Ascii on any file (it writes input.f0_ascii beside it).
+// The Praat Pitch reader on any text.
+#include "formats/praat_pitch.h"
 #include "fuzz_support.h"
-#include "io/recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("input.Pitch", data, size);
-  editor::PitchToF0Ascii(path);
-  fuzz::Remove("input.f0_ascii");
+  formats::praat_pitch::Parse(fuzz::Text(data, size), "input.Pitch");
   return 0;
 }

@@ -1,15 +1,15 @@
-// ReadSyllableLabels on any file.
-#include <vector>
+// The label-file reader with the extraction's options on any text: labels stay within the
+// extraction's record and hold no NUL byte.
+#include <cstdlib>
 
-#include "extract/syllable_labels.h"
+#include "formats/label_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("input.lab", data, size);
-  extract::RunIo io;
-  io.out = io.err = fuzz::NullOut();
-  io.in = fuzz::NullIn();
-  std::vector<extract::SyllableLabel> labels;
-  extract::ReadSyllableLabels(path, labels, io);
+  const formats::label_file::LabelFile file = *formats::label_file::Parse(
+      fuzz::Text(data, size), "input.lab", formats::label_file::Extraction());
+  for (const formats::label_file::Entry& entry : file.entries) {
+    if (entry.label.size() > 111 || entry.label.find('\0') != std::string::npos) std::abort();
+  }
   return 0;
 }

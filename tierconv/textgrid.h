@@ -1,4 +1,5 @@
-// Conversion of one interval tier of a TextGrid (long text format) into a label file.
+// Conversion of one interval tier of a TextGrid (long text format, read by
+// formats/textgrid.h) into a label file (written by formats/label_file.h).
 //
 // A label file is plain text: the three header lines "separator ;", "fields 1" and "#",
 // then one line per interval, "<end time %f> 26 <label>", where the label has its blanks

@@ -1,4 +1,4 @@
-// Reader of a sectioned "key = value" settings file:
+// Reader of a sectioned "key = value" settings file (formats/settings_file.h):
 //   [PAC]
 //   bUsePACFormat = 0
 // Section and key names are matched exactly (letter case counts); the first matching

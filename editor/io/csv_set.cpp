@@ -4,65 +4,28 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/number_text.h"
+#include "formats/csv_set.h"
 #include "io/companion_names.h"
 #include "io/pac_file.h"
-#include "io/text_file.h"
 
 namespace editor {
 namespace {
 
-bool HasPrintable(std::string_view line) {
-  for (char ch : line) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u >= 0x80 || (u > 0x20 && u < 0x7f)) return true;
-  }
-  return false;
-}
-
-// A token converted as atof does; text that is no finite number gives 0.
-double TokenValue(std::string_view token) {
-  double v = 0.0;
-  if (ParseDoublePrefix(token, v) == 0 || !std::isfinite(v)) return 0.0;
-  return v;
-}
-
-// Calls onLine(lineNumber, values) for each line holding printable text, in order.
-// Returns false (message set) when the file cannot be read.
-bool ForEachValueLine(const std::string& path, std::ostream& echo, std::string& message,
-                      const std::function<void(int, const std::vector<double>&)>& onLine) {
-  std::string text;
-  message = ReadTextFile(path, text);
-  if (!message.empty()) {
+// Reads the value lines of the file, or echoes "Cannot open file <path>" and sets message.
+std::optional<formats::csv_set::ValueFile> ReadValues(const std::string& path, std::ostream& echo,
+                                                      std::string& message) {
+  base::Result<formats::csv_set::ValueFile> file = formats::csv_set::Read(path);
+  if (!file.ok()) {
+    message = file.message();
     echo << "Cannot open file " << path << "\n";
-    return false;
+    return std::nullopt;
   }
-  std::vector<double> values;
-  int nonBlank = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + pos, end - pos);
-    pos = end + 1;
-    if (!HasPrintable(line)) continue;
-    values.clear();
-    std::size_t i = 0;
-    while (i < line.size()) {
-      const std::size_t start = line.find_first_not_of(" ,\t\r\n", i);
-      if (start == std::string_view::npos) break;
-      std::size_t stop = line.find_first_of(" ,\t\r\n", start);
-      if (stop == std::string_view::npos) stop = line.size();
-      values.push_back(TokenValue(line.substr(start, stop - start)));
-      i = stop;
-    }
-    onLine(++nonBlank, values);
-  }
-  return true;
+  return std::move(file).value();
 }
 
 std::string F(double v) { return FormatFixed(v, 6); }
@@ -90,27 +53,27 @@ CsvReadResult ReadCommandCsv(const std::string& path, List& list, double List::*
                              const CsvField<Cmd> (&fields)[N], std::ostream& echo) {
   CsvReadResult result;
   echo << banner;
+  const std::optional<formats::csv_set::ValueFile> file = ReadValues(path, echo, result.message);
+  if (!file) return result;
+  std::size_t k = 0;  // value counter
+  for (const formats::csv_set::ValueLine& line : file->lines) {
+    echo << lineName << " " << line.number << ":\n";
+    for (double v : line.values) {
+      echo << fields[k].label << F(v) << "\n";
+      k = (k + 1) % N;
+    }
+  }
   List read = list;
   read.Clear();
-  Cmd* cmd = nullptr;
-  std::size_t k = 0;  // value counter
-  const bool ok = ForEachValueLine(path, echo, result.message,
-                                   [&](int lineNo, const std::vector<double>& values) {
-                                     echo << lineName << " " << lineNo << ":\n";
-                                     for (double v : values) {
-                                       if (k == 0) {
-                                         const int pos = read.InsertAt(v);
-                                         cmd = pos > 0 ? &read.ItemAt(pos) : nullptr;
-                                         if (cmd == nullptr) ++result.leftOut;
-                                       } else {
-                                         if (cmd) cmd->*fields[k].member = v;
-                                         if (k == N - 1) read.*lastDefault = v;
-                                       }
-                                       echo << fields[k].label << F(v) << "\n";
-                                       k = (k + 1) % N;
-                                     }
-                                   });
-  if (!ok) return result;
+  for (const std::vector<double>& values : formats::csv_set::Commands(*file, N)) {
+    const int pos = read.InsertAt(values[0]);
+    Cmd* cmd = pos > 0 ? &read.ItemAt(pos) : nullptr;
+    if (cmd == nullptr) ++result.leftOut;
+    for (std::size_t f = 1; f < values.size(); ++f) {
+      if (cmd) cmd->*fields[f].member = values[f];
+      if (f == N - 1) read.*lastDefault = values[f];
+    }
+  }
   list = read;
   result.status = 1;
   if (result.leftOut > 0) result.message = LeftOut(path, result.leftOut, kind);
@@ -141,32 +104,21 @@ CsvReadResult ReadPhraseCsv(const std::string& path, ModelParams& params, std::o
 FileResult ReadParamCsv(const std::string& path, ModelParams& params, std::ostream& echo) {
   FileResult result;
   echo << "============\n Parameters \n============\n";
-  double fb = params.Fb, gamma = params.gamma;
-  bool any = false;
-  const bool ok = ForEachValueLine(
-      path, echo, result.message, [&](int lineNo, const std::vector<double>& values) {
-        any = true;
-        if (values.size() > 0) {
-          echo << "Fb    = " << F(values[0]) << "\n";
-          if (values[0] > 0.0) {
-            fb = values[0];
-          } else {
-            result.message = path + ":" + std::to_string(lineNo) +
-                             ": Fb must be above 0 Hz, found " + F(values[0]);
-          }
-        }
-        if (values.size() > 1) {
-          gamma = values[1];
-          echo << "gamma = " << F(values[1]) << "\n";
-        }
-      });
-  if (!ok) return result;
-  if (!any) {
-    fb = 130.0;
-    gamma = ModelParams::kDefaultGamma;
+  const std::optional<formats::csv_set::ValueFile> file = ReadValues(path, echo, result.message);
+  if (!file) return result;
+  for (const formats::csv_set::ValueLine& line : file->lines) {
+    if (line.values.size() > 0) echo << "Fb    = " << F(line.values[0]) << "\n";
+    if (line.values.size() > 1) echo << "gamma = " << F(line.values[1]) << "\n";
   }
-  params.Fb = fb;
-  params.gamma = gamma;
+  const formats::csv_set::Params read = formats::csv_set::ParamsOf(*file, path);
+  if (read.empty) {
+    params.Fb = formats::csv_set::kDefaultFbHz;
+    params.gamma = ModelParams::kDefaultGamma;
+  } else {
+    if (read.fbSet) params.Fb = read.fbHz;
+    if (read.gammaSet) params.gamma = read.gamma;
+  }
+  result.message = read.problem;
   result.status = 1;
   return result;
 }

@@ -2,31 +2,24 @@
 
 #include <cmath>
 
-#include "core/number_text.h"
+#include "formats/pitch_tier.h"
 #include "io/safe_write.h"
 
 namespace editor {
 
 std::string FormatPitchTier(const ModelParams& params, int n, double xmin, double xmax) {
-  std::string out;
-  out.reserve(static_cast<std::size_t>(n > 0 ? n : 0) * 80 + 200);
-  out += "File type = \"ooTextFile\"\n";
-  out += "Object class = \"PitchTier\"\n\n";
-  out += "xmin = " + FormatFixed(xmin, 16) + " \n";
-  out += "xmax = " + FormatFixed(xmax, 16) + " \n";
-  out += "points: size = " + std::to_string(n) + " \n";
+  formats::pitch_tier::PitchTier tier{xmin, xmax, {}};
+  tier.points.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
   const double step = (xmax - xmin) / n;
   const double lnFb = std::log(params.Fb);
   // Times are built by repeated addition, as the points have always been placed.
   double t = xmin;
   for (int k = 1; k <= n; ++k) {
     const double value = std::exp(params.ToneComponent(t) + params.PhraseComponent(t) + lnFb);
-    out += "points [" + std::to_string(k) + "]:\n";
-    out += "    time = " + FormatFixed(t, 16) + " \n";
-    out += "    value = " + FormatFixed(value, 16) + " \n";
+    tier.points.push_back({t, value});
     t += step;
   }
-  return out;
+  return formats::pitch_tier::Format(tier);
 }
 
 FileResult WritePitchTier(const std::string& path, const ModelParams& params, int n, double xmin,

@@ -1,5 +1,5 @@
-// The model contour as a PitchTier text file, for resynthesis by Praat: N points at
-// equally spaced times from xmin on (step (xmax - xmin) / N), each the model's F0 in Hz.
+// The model contour as a PitchTier file (formats/pitch_tier.h), for resynthesis by Praat: N points
+// at equally spaced times from xmin on (step (xmax - xmin) / N), each the model's F0 in Hz.
 #pragma once
 
 #include <iostream>

@@ -7,6 +7,8 @@
 
 #include "base/paths.h"
 #include "core/number_text.h"
+#include "formats/label_file.h"
+#include "formats/praat_pitch.h"
 #include "formats/wav_file.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
@@ -55,21 +57,14 @@ void Note(std::string& warning, const std::string& text) {
 }
 
 bool ReadLabels(const std::string& path, LabelsAndF0& out) {
-  std::string text;
-  if (!ReadTextFile(path, text).empty()) return false;
+  const base::Result<formats::label_file::LabelFile> file =
+      formats::label_file::Read(path, formats::label_file::Editor());
+  if (!file.ok()) return false;
   out.labelsLoaded = true;
-  const std::vector<std::string_view> lines = SplitLines(text);
-  int bad = 0;
-  for (std::size_t i = 3; i < lines.size(); ++i) {
-    if (IsBlank(lines[i])) continue;
-    const std::vector<std::string_view> t = Tokens(lines[i], 3);
-    double time = 0.0;
-    if (t.size() < 2 || !ParseDouble(t[0], time)) {
-      ++bad;
-      continue;
-    }
-    out.labels.push_back(SegmentLabel{time, t.size() > 2 ? std::string(t[2]) : std::string()});
+  for (const formats::label_file::Entry& entry : file->entries) {
+    out.labels.push_back(SegmentLabel{entry.timeS, entry.label});
   }
+  const std::size_t bad = file->skipped.size();
   if (bad > 0) Note(out.warning, path + ": " + std::to_string(bad) + " label lines not read");
   return true;
 }
@@ -103,39 +98,10 @@ bool ReadF0(const std::string& path, F0Table& table, LabelsAndF0& out) {
   return true;
 }
 
-// The number after the first "=" of a line, through single precision.
-bool ValueAfterEquals(std::string_view line, float& value) {
-  const std::size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return false;
-  const std::vector<std::string_view> t = Tokens(line.substr(eq + 1), 1);
-  double v = 0.0;
-  if (t.empty() || !ParseDouble(t[0], v)) return false;
-  value = static_cast<float>(v);
-  return true;
-}
-
-// Finds the first line holding key; false when there is none. value_ok tells whether
-// a number follows the key.
-bool FindHeaderValue(const std::vector<std::string_view>& lines, std::string_view key,
-                     std::size_t& at, double& value, bool& valueOk) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t k = lines[i].find(key);
-    if (k == std::string_view::npos) continue;
-    const std::vector<std::string_view> t = Tokens(lines[i].substr(k + key.size()), 1);
-    at = i;
-    valueOk = !t.empty() && ParseDouble(t[0], value);
-    return true;
-  }
-  return false;
-}
-
 std::string F0Line(float f0, float voicing, float energy, float strength) {
   return FormatFixed(f0, 6) + " " + FormatFixed(voicing, 6) + " " + FormatFixed(energy, 6) + " " +
          FormatFixed(strength, 6) + "\n";
 }
-
-// Longest recording a Pitch file may describe (one day), which bounds the leading lines.
-constexpr double kMaxPitchStartS = 86400.0;
 
 }  // namespace
 
@@ -159,70 +125,27 @@ PitchConversion PitchToF0Ascii(const std::string& pitchPath) {
     r.message = pitchPath + ": no extension to replace";
     return r;
   }
-  std::string text;
-  r.message = ReadTextFile(pitchPath, text);
-  if (!r.message.empty()) return r;
-  const std::vector<std::string_view> lines = SplitLines(text);
-
-  std::size_t nxLine = 0, x1Line = 0;
-  double nx = 0.0, x1 = 0.0;
-  bool ok = false;
-  if (!FindHeaderValue(lines, "nx = ", nxLine, nx, ok) || !ok || nx < 0 || nx != std::floor(nx)) {
-    r.message = pitchPath + ": not a Pitch file (no frame count \"nx = \")";
-    return r;
-  }
-  // Every frame takes seven lines: a larger count cannot be read (nor held in an integer).
-  if (nx > static_cast<double>(lines.size())) {
-    r.message = pitchPath + ": the file ends before its " + FormatFixed(nx, 0) + " frames";
+  const base::Result<formats::praat_pitch::Pitch> pitch = formats::praat_pitch::Read(pitchPath);
+  if (!pitch.ok()) {
+    r.message = pitch.message();
     return r;
   }
   // x1, the time of the first frame, fixes how many 10 ms lines come before it.
-  if (FindHeaderValue(lines, "x1 = ", x1Line, x1, ok)) {
-    if (!ok || x1 < 0.0 || x1 > kMaxPitchStartS) {
-      r.message = pitchPath + ": first frame time x1 out of range";
-      return r;
-    }
-    r.leadingLines = static_cast<int>(std::lround(x1 / F0Table::kFrameStepS));
-  }
+  const int leadingLines =
+      pitch->x1S ? static_cast<int>(std::lround(*pitch->x1S / F0Table::kFrameStepS)) : 0;
 
   std::string out;
   const std::string unvoiced = F0Line(0.0f, 0.0f, 0.0f, 0.0f);
-  out.reserve(unvoiced.size() * static_cast<std::size_t>(r.leadingLines));
-  for (int k = 0; k < r.leadingLines; ++k) out += unvoiced;
-  std::size_t i = nxLine + 1;
-  const long long frames = static_cast<long long>(nx);
-  for (long long k = 1; k <= frames; ++k) {
-    const std::string header = "frames [" + std::to_string(k) + "]:";
-    const std::string oldHeader = "frame [" + std::to_string(k) + "]:";
-    while (i < lines.size() && lines[i].find(header) == std::string_view::npos &&
-           lines[i].find(oldHeader) == std::string_view::npos) {
-      ++i;
-    }
-    // The frame's intensity line, then after the candidate count and the two
-    // candidate headers, the first candidate's frequency and strength.
-    if (i + 6 >= lines.size()) {
-      r.message = pitchPath + ": the file ends before frame " + std::to_string(k) + " of " +
-                  std::to_string(frames);
-      r.leadingLines = 0;
-      return r;
-    }
-    float intensity = 0.0f, frequency = 0.0f, strength = 0.0f;
-    if (!ValueAfterEquals(lines[i + 1], intensity) || !ValueAfterEquals(lines[i + 5], frequency) ||
-        !ValueAfterEquals(lines[i + 6], strength)) {
-      r.message = pitchPath + ":" + std::to_string(i + 2) + ": frame " + std::to_string(k) +
-                  " is not in the Pitch layout";
-      r.leadingLines = 0;
-      return r;
-    }
-    out += F0Line(frequency, frequency != 0.0f ? 1.0f : 0.0f, intensity * 10000.0f, strength);
-    i += 7;
+  out.reserve(unvoiced.size() * static_cast<std::size_t>(leadingLines));
+  for (int k = 0; k < leadingLines; ++k) out += unvoiced;
+  for (const formats::praat_pitch::Frame& f : pitch->frames) {
+    out += F0Line(f.frequencyHz, f.frequencyHz != 0.0f ? 1.0f : 0.0f, f.intensity * 10000.0f,
+                  f.strength);
   }
   r.message = WriteFileReplacing(r.outputPath, out);
-  if (!r.message.empty()) {
-    r.leadingLines = 0;
-    return r;
-  }
-  r.frames = static_cast<int>(frames);
+  if (!r.message.empty()) return r;
+  r.leadingLines = leadingLines;
+  r.frames = static_cast<int>(pitch->frames.size());
   r.status = 1;
   return r;
 }

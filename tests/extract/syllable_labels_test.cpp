@@ -168,6 +168,20 @@ TEST(ReadSyllableLabels, MissingFileGivesNoLabels) {
   EXPECT_EQ(cap.Text(), "File /nonexistent/x.lab could not be opened\n");
 }
 
+// A label file with CR line ends (as old Mac editors save) was one long header line, and
+// all its labels were lost.
+TEST(ReadSyllableLabels, CrOnlyLineEnds) {
+  const fs::path p =
+      WriteTemp("cr.lab", "separator ;\rfields 1\r#\r0.3 26 #\r0.5 26 ka1\r0.8 26 ta\r");
+  Captured cap;
+  std::vector<SyllableLabel> labels;
+  ASSERT_EQ(ReadSyllableLabels(p.string(), labels, cap.io()), 2);
+  EXPECT_STREQ(labels[0].text, "ka1");
+  EXPECT_NEAR(labels[0].on, 30, 1e-3);
+  EXPECT_NEAR(labels[1].off, 80, 1e-3);
+  fs::remove(p);
+}
+
 TEST(MostlyInside, CountsSegmentsThatStickOutByAtMostHalf) {
   struct Case { float on, off, start, end; bool inside; };
   const Case cases[] = {

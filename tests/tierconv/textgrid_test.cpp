@@ -395,6 +395,16 @@ TEST(ReadIntervalTier, BadTimesKeepThePreviousValue) {
   EXPECT_EQ(out.str(), "separator ;\nfields 1\n#\n0.500000 26 a\n0.500000 26 b\n0.500000 26 c\n");
 }
 
+// A tab or other white space inside a label was written as is, and the readers then took
+// only the part before it.
+TEST(WriteLabelFile, EveryLabelStaysOneWord) {
+  const auto t =
+      ReadText(Tier("2", {Iv(1, "0", "0.5", "\"a\tb\""), Iv(2, "0.5", "1", "\"c\fd e\"")}));
+  std::ostringstream out;
+  tierconv::WriteLabelFile(out, t.intervals);
+  EXPECT_EQ(out.str(), "separator ;\nfields 1\n#\n0.500000 26 a_b\n1.000000 26 c_d_e\n");
+}
+
 TEST(ReadIntervalTier, SurvivesMutatedFiles) {
   // Random byte changes, cuts and insertions of real TextGrids: the reader always ends,
   // and never returns more intervals than announced.

@@ -190,6 +190,26 @@ TEST(ReadLabelsAndF0, BadF0LinesAreUnvoicedAndMissingFilesChangeNothing) {
   EXPECT_EQ(table.RowCount(), 0u);
 }
 
+// CR-only line ends made the whole file the first header line, and UTF-16 text gave no
+// number: both lost every label without a word.
+TEST(ReadLabelsAndF0, CrOnlyAndUtf16LabelFiles) {
+  TempDir dir;
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : std::string("separator ;\nfields 1\n#\n0.45 26 a_blue\n")) {
+    utf16 += ch;
+    utf16 += '\0';
+  }
+  for (const std::string& text :
+       {std::string("separator ;\rfields 1\r#\r0.45 26 a_blue\r"), utf16}) {
+    F0Table table;
+    const LabelsAndF0 r = ReadLabelsAndF0(dir.Write("a.lab", text), dir.File("none"), table);
+    ASSERT_EQ(r.labels.size(), 1u);
+    EXPECT_EQ(r.labels[0].text, "a_blue");
+    EXPECT_EQ(r.labels[0].timeS, 0.45);
+    EXPECT_EQ(r.warning, "");
+  }
+}
+
 struct Calls {
   int ensurePraat = 0, requestPitch = 0, computeF0 = 0;
 };

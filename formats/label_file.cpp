@@ -1,0 +1,139 @@
+#include "formats/label_file.h"
+
+#include <cmath>
+
+#include "base/files.h"
+#include "base/line_scanner.h"
+#include "base/number_format.h"
+#include "formats/text_encoding.h"
+
+namespace formats::label_file {
+namespace {
+
+constexpr std::string_view kFieldBlanks = " \t\v\f";
+
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(kFieldBlanks) == std::string_view::npos;
+}
+
+bool IsBoundaryLine(std::string_view line) {
+  return line.find("sil") != std::string_view::npos || line.find('#') != std::string_view::npos ||
+         line.find("<P>") != std::string_view::npos;
+}
+
+// The next blank-separated field of line from pos on; empty at the end of the line.
+std::string_view NextField(std::string_view line, std::size_t& pos) {
+  const std::size_t start = line.find_first_not_of(kFieldBlanks, pos);
+  if (start == std::string_view::npos) {
+    pos = line.size();
+    return {};
+  }
+  std::size_t stop = line.find_first_of(kFieldBlanks, start);
+  if (stop == std::string_view::npos) stop = line.size();
+  pos = stop;
+  return line.substr(start, stop - start);
+}
+
+// The time at the start of line; pos is set after it. False when there is none.
+bool ReadTime(std::string_view line, const ReadOptions& options, double& timeS, std::size_t& pos) {
+  if (options.leadingNumber) {
+    pos = base::ParseLeadingDouble(line, timeS);
+    return pos > 0;
+  }
+  pos = 0;
+  const std::string_view field = NextField(line, pos);
+  double value = 0.0;
+  if (field.empty() || base::ParseLeadingDouble(field, value) != field.size() ||
+      !std::isfinite(value)) {
+    return false;
+  }
+  timeS = value;
+  return true;
+}
+
+}  // namespace
+
+ReadOptions Extraction() {
+  ReadOptions options;
+  options.leadingNumber = true;
+  options.timeAlone = true;
+  options.stopAtNul = true;
+  options.maxLineChars = 255;
+  options.maxLabelChars = 111;
+  options.boundaries = true;
+  return options;
+}
+
+ReadOptions Editor() { return ReadOptions{}; }
+
+base::Result<LabelFile> Parse(std::string_view bytes, const std::string& name,
+                              const ReadOptions& options) {
+  LabelFile file;
+  std::string decoded;
+  base::LineScanner lines(DecodedText(bytes, decoded));
+  std::string_view line;
+  while (lines.Next(line)) {
+    if (lines.LineNumber() <= kHeaderLines) continue;
+    if (options.stopAtNul) line = line.substr(0, line.find('\0'));
+    line = line.substr(0, options.maxLineChars);
+    if (IsBlankLine(line)) continue;
+    const auto skip = [&](const std::string& expected, std::string_view found) {
+      file.skipped.push_back(name + ":" + std::to_string(lines.LineNumber()) + ": expected " +
+                             expected + ", found " + base::QuoteForMessage(found));
+    };
+
+    Entry entry;
+    entry.line = lines.LineNumber();
+    entry.boundary = options.boundaries && IsBoundaryLine(line);
+    std::size_t pos = 0;
+    if (!ReadTime(line, options, entry.timeS, pos)) {
+      if (!entry.boundary) {
+        std::size_t first = 0;
+        skip("a time", NextField(line, first));
+        continue;
+      }
+      // A boundary without a time has no fields either.
+      entry.hasTime = false;
+      entry.timeS = 0.0;
+      file.entries.push_back(std::move(entry));
+      continue;
+    }
+    entry.colour = NextField(line, pos);
+    if (entry.colour.empty() && !options.timeAlone && !entry.boundary) {
+      skip("a colour after the time", "");
+      continue;
+    }
+    entry.label = NextField(line, pos).substr(0, options.maxLabelChars);
+    file.entries.push_back(std::move(entry));
+  }
+  return file;
+}
+
+base::Result<LabelFile> Read(const std::string& path, const ReadOptions& options) {
+  base::Result<std::string> text = base::ReadWholeFile(path);
+  if (!text.ok()) return text.status();
+  return Parse(*text, path, options);
+}
+
+std::string Format(std::span<const Segment> segments) {
+  std::string out(kHeader);
+  for (const Segment& s : segments) {
+    out += base::FormatFixed(s.endS, 6);
+    out += ' ';
+    out += kColour;
+    out += ' ';
+    if (s.label.empty()) {
+      out += kPause;
+    } else {
+      for (char ch : s.label) out += base::IsBlankChar(ch) ? '_' : ch;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+base::Status Write(const std::string& path, std::span<const Segment> segments) {
+  return base::ReplaceFile(path, Format(segments));
+}
+
+}  // namespace formats::label_file

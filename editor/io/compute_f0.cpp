@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "formats/f0_ascii.h"
+
 namespace editor {
 namespace {
 
@@ -30,10 +32,13 @@ std::size_t ComputeF0(F0Table& table, const CSpeechFrame& speech, std::ostream& 
 }
 
 void WriteF0Ascii(std::ostream& out, const std::vector<PitchFrame>& frames) {
+  std::vector<formats::F0AsciiFrame> lines;
+  lines.reserve(frames.size());
   for (const PitchFrame& f : frames) {
-    out << Fixed6(f.f0Hz) << ' ' << (f.f0Hz > 0.0 ? "1.000000" : "0.000000") << ' '
-        << Fixed6(f.intensity * 10000.0) << ' ' << Fixed6(f.strength) << '\n';
+    lines.push_back(
+        formats::F0AsciiFrame{f.f0Hz, f.f0Hz > 0.0 ? 1.0 : 0.0, f.intensity * 10000.0, f.strength});
   }
+  out << formats::FormatF0Ascii(lines);
 }
 
 }  // namespace editor

@@ -5,15 +5,38 @@
 #include <system_error>
 
 namespace base {
+namespace {
 
-std::string FormatFixed(double value, int precision) {
-  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  if (precision < 0) precision = 0;
-  if (precision > 60) precision = 60;
-  char buf[400];  // 309 integer digits of the largest double, its point and 60 decimals
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-  return std::string(buf, r.ec == std::errc() ? r.ptr : buf);
+void PadLeft(std::string& text, int width) {
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  }
+}
+
+}  // namespace
+
+std::string FormatFixed(double value, int precision, int width) {
+  std::string text;
+  if (std::isnan(value)) {
+    text = std::signbit(value) ? "-nan" : "nan";
+  } else if (std::isinf(value)) {
+    text = value < 0 ? "-inf" : "inf";
+  } else {
+    // 309 integer digits of the largest double, its sign, point and decimals.
+    char buf[400];
+    if (precision < 0) precision = 0;
+    if (precision > 60) precision = 60;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    text.assign(buf, r.ec == std::errc() ? r.ptr : buf);
+  }
+  PadLeft(text, width);
+  return text;
+}
+
+std::string FormatInt(long long value, int width) {
+  std::string text = std::to_string(value);
+  PadLeft(text, width);
+  return text;
 }
 
 }  // namespace base

@@ -1,13 +1,16 @@
-// Locale-free number text for the file writers: printf and strtod follow LC_NUMERIC,
-// which a desktop session may set to a decimal comma.
+// Number text for writers, the same whatever the locale: printf's "%f" and "%d" follow
+// LC_NUMERIC, which a desktop session may set to a decimal comma.
 #pragma once
 
 #include <string>
 
 namespace base {
 
-// printf "%.<precision>f" in the C locale (precision 0 to 60). Non-finite values give
-// "nan", "-nan", "inf" or "-inf".
-std::string FormatFixed(double value, int precision);
+// printf "%<width>.<precision>f": fixed notation, right-aligned in width characters (never
+// cut). Non-finite values are "nan", "-nan", "inf" or "-inf".
+std::string FormatFixed(double value, int precision, int width = 0);
+
+// printf "%<width>d".
+std::string FormatInt(long long value, int width = 0);
 
 }  // namespace base

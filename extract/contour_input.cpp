@@ -1,80 +1,44 @@
 #include "extract/contour_input.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
+
+#include "formats/f0_ascii.h"
 
 namespace extract {
 
 namespace {
 
-// Longest line kept; the numbers of a frame fit many times over, the rest is skipped.
-constexpr std::size_t kMaxLine = 4096;
 // Every this many frames the contour is echoed to the log.
 constexpr int kLogEveryFrames = 1000;
 // Frames the smoothing filter needs at each end of the contour.
 constexpr int kFilterMargin = 10;
 
-// Reads one line (without its '\n'); false at the end of the file.
-bool ReadLine(std::FILE* f, std::string& line) {
-  line.clear();
-  int c = std::getc(f);
-  if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
-    if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
-    c = std::getc(f);
-  }
-  return true;
-}
-
-// Up to four numbers from the start of the line; missing ones stay 0. Returns false when
-// a number was not finite (it is then 0 too).
-bool ParseRecord(const std::string& line, F0Rec& rec) {
-  float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  bool finite = true;
-  const char* p = line.c_str();
-  for (float& x : v) {
-    char* end = nullptr;
-    const float parsed = std::strtof(p, &end);
-    if (end == p) break;
-    p = end;
-    if (std::isfinite(parsed))
-      x = parsed;
-    else
-      finite = false;
-  }
-  rec = F0Rec{v[0], v[1], v[2], v[3]};
-  return finite;
-}
-
 }  // namespace
 
 F0ReadStatus ReadF0Ascii(const std::string& path, std::vector<F0Rec>& records, const RunIo& io) {
   records.clear();
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) {
-    std::fprintf(io.err, "%s does not exist!\n", path.c_str());
-    return F0ReadStatus::kMissing;
-  }
-  std::string line;
-  int not_finite_line = 0;
-  while (ReadLine(f, line)) {
-    if (records.size() == static_cast<std::size_t>(kMaxFrames)) {
-      std::fclose(f);
-      records.clear();
-      std::fprintf(io.err, "*** error : %s has more than %i frames.\n", path.c_str(),
-                   kMaxFrames);
-      return F0ReadStatus::kTooLong;
+  formats::F0AsciiOptions options = formats::kExtractionF0Ascii;
+  options.maxFrames = kMaxFrames;
+  base::Result<formats::F0AsciiContour> read = formats::ReadF0Ascii(path, options);
+  if (!read.ok()) {
+    const base::ErrorKind kind = read.status().kind();
+    if (kind != base::ErrorKind::kTooLarge) {
+      std::fprintf(io.err, "%s does not exist!\n", path.c_str());
+      return F0ReadStatus::kMissing;
     }
-    F0Rec rec;
-    if (!ParseRecord(line, rec) && not_finite_line == 0)
-      not_finite_line = static_cast<int>(records.size()) + 1;
-    records.push_back(rec);
+    std::fprintf(io.err, "*** error : %s.\n", read.message().c_str());
+    return F0ReadStatus::kTooLong;
   }
-  std::fclose(f);
+  records.reserve(read->frames.size());
+  for (const formats::F0AsciiFrame& f : read->frames) {
+    records.push_back(F0Rec{static_cast<float>(f.f0Hz), static_cast<float>(f.voicing),
+                            static_cast<float>(f.intensity), static_cast<float>(f.strength)});
+  }
   std::fprintf(io.out, "found %i data points\n", static_cast<int>(records.size()));
-  if (not_finite_line != 0)
+  if (read->firstNotFiniteLine != 0)
     std::fprintf(io.err, "*** warning : %s line %i: a number that is not finite is taken as 0.\n",
-                 path.c_str(), not_finite_line);
+                 path.c_str(), read->firstNotFiniteLine);
   return F0ReadStatus::kRead;
 }
 
@@ -153,8 +117,8 @@ std::vector<Pause> FindPauses(std::span<const float> lf0, int minimum) {
     const int last = k;
     ++k;
     const int length = last - first + 1;
-    if (first == 0 && length == 1) continue;       // frame 0 alone
-    if (first == n - 1 && length == 1) continue;   // the last frame alone
+    if (first == 0 && length == 1) continue;      // frame 0 alone
+    if (first == n - 1 && length == 1) continue;  // the last frame alone
     const int start = first == 0 ? 0 : first - 1;
     const int end = std::min(last + 1, n - 1);
     const bool long_enough = length - 1 >= minimum;  // adjacent unvoiced pairs

@@ -24,8 +24,9 @@ inline constexpr float kUnvoicedMarker = 3.0f;
 
 enum class F0ReadStatus { kRead, kMissing, kTooLong };
 
-// Reads the f0_ascii file at path, one record per line. Missing numbers on a line and
-// numbers that are not finite are 0. Prints "found %i data points\n" on io.out; a missing
+// Reads the f0_ascii file at path, one record per line (formats/f0_ascii.h, the
+// extraction's options). Missing numbers on a line, numbers that are not finite and a
+// negative F0 are 0. Prints "found %i data points\n" on io.out; a missing
 // file gives "%s does not exist!\n" on io.err, a file of more than kMaxFrames lines a
 // message on io.err and no records.
 F0ReadStatus ReadF0Ascii(const std::string& path, std::vector<F0Rec>& records, const RunIo& io);

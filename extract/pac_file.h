@@ -1,4 +1,5 @@
-// The PAC file: one set of phrase and accent commands with the base frequency.
+// Conturon's side of the PAC file (formats/pac.h, the extraction's rules and layout): the
+// commands in frames and per frame, the file in seconds and 1/s.
 //
 // Layout (text): line 1 the base name; five empty lines; the frame count, the number of
 // phrase commands P, the number of accent commands A, Fb in Hz; the lines "0.01", "0.0",
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/build_variant.h"
 #include "extract/types.h"
 
 namespace extract {
@@ -31,7 +33,9 @@ int WritePac(std::span<const PhraseCommand> phrases, std::span<const AccentComma
 // (a message naming the line on io.err). A file without commands sets empty lists and
 // ln_fb, warns "*** warning : number of commands is zero.\n" on io.err and returns 0.
 // file_read, when given, tells whether the file was read (with or without commands).
-int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& accents,
-            float& ln_fb, const std::string& name, const RunIo& io, bool* file_read = nullptr);
+// With earlier_zero_rule (the earlier build) an amplitude of exactly 0 is read as negative.
+int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& accents, float& ln_fb,
+            const std::string& name, const RunIo& io, bool* file_read = nullptr,
+            bool earlier_zero_rule = kEarlierBuild);
 
 }  // namespace extract

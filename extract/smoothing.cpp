@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "formats/filter_file.h"
 
 namespace extract {
 namespace {
@@ -17,9 +18,6 @@ constexpr float kMaxGapSlope = 10.0f;
 
 // Voiced frames on each side of a gap that the bridging cubic is fitted to.
 constexpr int kGapSideFrames = 5;
-
-// Line buffer of the filter file reader; longer lines are read in pieces.
-constexpr int kLineBuffer = 256;
 
 // End extension of the filter input, frames on each side.
 constexpr int kExtension = 500;
@@ -249,46 +247,18 @@ std::string LocateFilterFile(const std::string& name) {
 
 int ReadFilterFile(const std::string& name, FirFilter& filter, const RunIo& io) {
   const std::string path = LocateFilterFile(name);
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) {
-    if (io.out) std::fprintf(io.out, "Couldn't open filter %s\n", name.c_str());
-    return 0;
-  }
-  char line[kLineBuffer];
-  bool marker = false;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strstr(line, "ORDER OF ZERO FACTOR")) {
-      marker = true;
-      break;
-    }
-  }
-  auto fail = [&](const std::string& why) {
-    std::fclose(f);
-    if (io.err) std::fprintf(io.err, "Filter %s: %s\n", path.c_str(), why.c_str());
-    return 0;
-  };
-  if (!marker) return fail("no line \"ORDER OF ZERO FACTOR\"");
   int order = 0;
-  if (!std::fgets(line, sizeof line, f) || std::sscanf(line, "%d", &order) != 1) {
-    return fail("no filter order after \"ORDER OF ZERO FACTOR\"");
-  }
-  if (order < 1 || order > kMaxFilterOrder) {
-    return fail("filter order " + std::to_string(order) + " is not between 1 and " +
-                std::to_string(kMaxFilterOrder));
-  }
-  if (io.out) std::fprintf(io.out, "Found filter order %i \n", order);
-  std::vector<float> h(order);
-  for (int c = 0; c < order; ++c) {
-    float value = 0.0f;
-    if (!std::fgets(line, sizeof line, f) || !std::fgets(line, sizeof line, f) ||
-        std::sscanf(line, "%f", &value) != 1 || !std::isfinite(value)) {
-      return fail("coefficient " + std::to_string(c + 1) + " of " + std::to_string(order) +
-                  " is missing");
+  base::Result<formats::FilterFile> read = formats::ReadFilterFile(path, kMaxFilterOrder, &order);
+  if (order != 0 && io.out) std::fprintf(io.out, "Found filter order %i \n", order);
+  if (!read.ok()) {
+    if (read.status().kind() != base::ErrorKind::kBadData) {
+      if (io.out) std::fprintf(io.out, "Couldn't open filter %s\n", name.c_str());
+    } else if (io.err) {
+      std::fprintf(io.err, "Filter %s\n", read.message().c_str());
     }
-    h[c] = value;
+    return 0;
   }
-  std::fclose(f);
-  filter.h = std::move(h);
+  filter.h = std::move(read->coefficients);
   return 1;
 }
 

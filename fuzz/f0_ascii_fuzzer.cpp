@@ -1,15 +1,12 @@
-// ReadF0Ascii on any file.
-#include <vector>
+// The f0_ascii reader with the extraction's and the editor's options on any text.
+#include <string_view>
 
-#include "extract/contour_input.h"
+#include "formats/f0_ascii.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("input.f0_ascii", data, size);
-  extract::RunIo io;
-  io.out = io.err = fuzz::NullOut();
-  io.in = fuzz::NullIn();
-  std::vector<extract::F0Rec> records;
-  extract::ReadF0Ascii(path, records, io);
+  const std::string_view text = fuzz::Text(data, size);
+  formats::ParseF0Ascii(text, "input.f0_ascii", formats::kExtractionF0Ascii);
+  formats::ParseF0Ascii(text, "input.f0_ascii", formats::kEditorF0Ascii);
   return 0;
 }

@@ -1,13 +1,9 @@
-// ReadFilterFile on any file.
-#include "extract/smoothing.h"
+// The filter file reader on any text.
+#include "formats/filter_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz::WriteInput("input.fir", data, size);
-  extract::RunIo io;
-  io.out = io.err = fuzz::NullOut();
-  io.in = fuzz::NullIn();
-  extract::FirFilter filter;
-  extract::ReadFilterFile(path, filter, io);
+  int order = 0;
+  formats::ParseFilterFile(fuzz::Text(data, size), "input.fir", 501, &order);
   return 0;
 }

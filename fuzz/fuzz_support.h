@@ -1,5 +1,5 @@
-// Helpers of the fuzz targets: the input as text or as a file in a folder of this process,
-// and sinks for the readers' messages.
+// Helpers of the fuzz targets: the input as text in memory or as a file in a folder of
+// this process, and sinks for the readers' messages.
 #pragma once
 
 #include <unistd.h>
@@ -15,6 +15,11 @@
 #include <string_view>
 
 namespace fuzz {
+
+// The input as text, for readers that parse from memory.
+inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(data), size);
+}
 
 // A folder of this process under $TMPDIR (or /tmp), removed when the process exits.
 inline const std::string& TempDir() {
@@ -73,11 +78,6 @@ inline std::ostream& NullStream() {
   static NullBuffer buffer;
   static std::ostream stream(&buffer);
   return stream;
-}
-
-// The input as text, for the readers that parse from memory.
-inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
-  return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
 // Splits a two-file input at its first NUL byte: the part before it and the rest.

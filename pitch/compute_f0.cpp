@@ -27,4 +27,13 @@ std::vector<PitchFrame> ComputeF0(std::span<const double> signal, double fs,
   return frames;
 }
 
+std::vector<formats::F0AsciiFrame> F0AsciiFramesOf(std::span<const PitchFrame> frames) {
+  std::vector<formats::F0AsciiFrame> out;
+  out.reserve(frames.size());
+  for (const PitchFrame& f : frames) {
+    out.push_back({f.f0Hz, f.f0Hz > 0.0 ? 1.0 : 0.0, f.intensity * 10000.0, f.strength});
+  }
+  return out;
+}
+
 }  // namespace pitch

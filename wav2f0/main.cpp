@@ -9,8 +9,9 @@
 
 #include "base/files.h"
 #include "base/paths.h"
-#include "formats/f0_ascii_writer.h"
+#include "formats/f0_ascii.h"
 #include "formats/wav_file.h"
+#include "pitch/compute_f0.h"
 #include "pitch/pitch_tracker.h"
 
 namespace {
@@ -26,17 +27,6 @@ bool ParseHz(const std::string& text, double& value) {
   const char* last = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), last, value);
   return ec == std::errc() && ptr == last && std::isfinite(value) && value > 0.0;
-}
-
-// The f0_ascii lines of the frames: the voicing flag from F0, the intensity on the scale
-// of Praat's frame intensity as in the editor's Pitch conversion.
-std::vector<formats::F0AsciiLine> F0AsciiLines(const std::vector<pitch::PitchFrame>& frames) {
-  std::vector<formats::F0AsciiLine> lines;
-  lines.reserve(frames.size());
-  for (const pitch::PitchFrame& f : frames) {
-    lines.push_back({f.f0Hz, f.f0Hz > 0.0 ? 1.0 : 0.0, f.intensity * 10000.0, f.strength});
-  }
-  return lines;
 }
 
 }  // namespace
@@ -86,8 +76,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<pitch::PitchFrame> frames =
       pitch::TrackPitch(audio->samples, audio->rateHz, params);
-  const base::Status written =
-      base::ReplaceFile(outPath, formats::FormatF0Ascii(F0AsciiLines(frames)));
+  const base::Status written = formats::WriteF0Ascii(outPath, pitch::F0AsciiFramesOf(frames));
   if (!written.ok()) {
     std::cerr << "wav2f0: " << written.message() << '\n';
     return 1;

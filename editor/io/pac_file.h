@@ -3,8 +3,9 @@
 // Layout: line 1 a name, lines 2-6 empty, then the frame count, the numbers of phrase
 // and tone commands, Fb (Hz), three header values carried from file to file, lines
 // 14-20 empty, and one line per command: phrase commands "T0 T0e Ap alpha", then tone
-// commands "T1 T2 At12 beta" (seconds, 1/s). The reader takes the numbers after line 1
-// as a stream separated by white space, so the empty lines may vary.
+// commands "T1 T2 At12 beta" (seconds, 1/s). Read and written by formats/pac.h under
+// the editor's rules and layout: the empty lines may vary, and a file that ends before
+// its announced commands keeps those it holds.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 
 #include "base/paths.h"
 #include "core/number_text.h"
+#include "formats/f0_ascii.h"
 #include "formats/label_file.h"
 #include "formats/praat_pitch.h"
 #include "formats/wav_file.h"
@@ -17,39 +18,6 @@
 
 namespace editor {
 namespace {
-
-// Splits text into lines at LF; a CR before the LF belongs to the line end.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  return lines;
-}
-
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
-}
-
-std::vector<std::string_view> Tokens(std::string_view line, std::size_t max) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (out.size() < max) {
-    const std::size_t start = line.find_first_not_of(" \t\r\v\f", i);
-    if (start == std::string_view::npos) break;
-    std::size_t stop = line.find_first_of(" \t\r\v\f", start);
-    if (stop == std::string_view::npos) stop = line.size();
-    out.push_back(line.substr(start, stop - start));
-    i = stop;
-  }
-  return out;
-}
 
 void Note(std::string& warning, const std::string& text) {
   if (!warning.empty()) warning += "\n";
@@ -70,37 +38,33 @@ bool ReadLabels(const std::string& path, LabelsAndF0& out) {
 }
 
 bool ReadF0(const std::string& path, F0Table& table, LabelsAndF0& out) {
-  std::string text;
-  if (!ReadTextFile(path, text).empty()) return false;
+  base::Result<formats::F0AsciiContour> read = formats::ReadF0Ascii(path, formats::kEditorF0Ascii);
+  if (!read.ok()) {
+    if (read.status().kind() == base::ErrorKind::kTooLarge) Note(out.warning, read.message());
+    return false;
+  }
   out.f0FromFile = true;
-  std::vector<std::string_view> lines = SplitLines(text);
-  std::size_t n = 0;
-  while (n < lines.size() && !IsBlank(lines[n])) ++n;
-  F0Table read;  // fresh parameters, as after reading any F0 file
-  read.SetColumns(2);
-  read.SetRows(n);
-  int bad = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::vector<std::string_view> t = Tokens(lines[j], 1);
-    double f0 = 0.0;
-    if (!ParseDouble(t[0], f0) || f0 < 0.0) {
-      f0 = 0.0;
-      ++bad;
-    }
-    std::span<double> row = read.Row(j);
+  const std::vector<formats::F0AsciiFrame>& frames = read->frames;
+  F0Table fresh;  // fresh parameters, as after reading any F0 file
+  fresh.SetColumns(2);
+  fresh.SetRows(frames.size());
+  for (std::size_t j = 0; j < frames.size(); ++j) {
+    std::span<double> row = fresh.Row(j);
     row[0] = static_cast<double>(j) * F0Table::kFrameStepS;
-    row[1] = f0;
+    row[1] = frames[j].f0Hz;
   }
-  if (bad > 0) {
-    Note(out.warning, path + ": " + std::to_string(bad) + " lines without a valid F0 (unvoiced)");
+  if (read->framesWithoutF0 > 0) {
+    Note(out.warning, path + ": " + std::to_string(read->framesWithoutF0) +
+                          " lines without a valid F0 (unvoiced)");
   }
-  table = std::move(read);
+  table = std::move(fresh);
   return true;
 }
 
 std::string F0Line(float f0, float voicing, float energy, float strength) {
-  return FormatFixed(f0, 6) + " " + FormatFixed(voicing, 6) + " " + FormatFixed(energy, 6) + " " +
-         FormatFixed(strength, 6) + "\n";
+  std::string line;
+  formats::AppendF0AsciiLine(line, formats::F0AsciiFrame{f0, voicing, energy, strength});
+  return line;
 }
 
 }  // namespace

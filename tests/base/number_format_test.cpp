@@ -6,11 +6,42 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace base {
 namespace {
 
-TEST(FormatFixed, AsPrintfInTheCLocale) {
+// The text printf gives in the C locale.
+std::string Printf(const char* format, double value) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, value);
+  return buf;
+}
+
+TEST(FormatFixed, MatchesPrintfInTheCLocale) {
+  struct Case {
+    double value;
+    int precision, width;
+    const char* format;
+  };
+  const Case cases[] = {
+      {0.31234, 4, 7, "%7.4f"}, {-0.25, 4, 7, "%7.4f"},
+      {-0.0, 4, 7, "%7.4f"},    {123.456789, 4, 8, "%8.4f"},
+      {0.01, 2, 6, "%6.2f"},    {120.000008, 6, 0, "%f"},
+      {1e20, 4, 7, "%7.4f"},    {0.00005, 4, 0, "%.4f"},
+      {2.5, 0, 0, "%.0f"},      {static_cast<double>(0.1f), 6, 0, "%f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + std::string(" ") + std::to_string(c.value));
+    EXPECT_EQ(FormatFixed(c.value, c.precision, c.width), Printf(c.format, c.value));
+  }
+  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::quiet_NaN(), 4, 7), "    nan");
+  EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 4), "-inf");
+  EXPECT_EQ(FormatInt(7, 3), "  7");
+  EXPECT_EQ(FormatInt(-1234, 2), "-1234");
+}
+
+TEST(FormatFixed, HugeTiedAndNonFiniteValues) {
   struct Case {
     double value;
     int precision;
@@ -34,12 +65,13 @@ TEST(FormatFixed, AsPrintfInTheCLocale) {
   }
 }
 
-TEST(FormatFixed, IgnoresADecimalCommaLocale) {
+TEST(FormatFixed, KeepsThePointUnderADecimalCommaLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old != nullptr ? old : "C";
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale";
-  EXPECT_EQ(FormatFixed(0.5, 2), "0.50");
+  const std::string text = FormatFixed(1.5, 2);
   std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(text, "1.50");
 }
 
 }  // namespace

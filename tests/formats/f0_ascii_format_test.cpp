@@ -1,12 +1,12 @@
-#include "formats/f0_ascii_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "formats/f0_ascii.h"
+
 namespace {
 
-using formats::F0AsciiLine;
+using F0AsciiLine = formats::F0AsciiFrame;
 
 TEST(FormatF0Ascii, SixDecimalsPerNumberOneLinePerFrame) {
   struct Case {

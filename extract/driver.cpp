@@ -12,15 +12,14 @@
 #include <string>
 
 #include "extract/accent_init.h"
-#include "extract/build_variant.h"
 #include "extract/contour_input.h"
 #include "extract/model.h"
 #include "extract/pac_file.h"
 #include "extract/phrase_init.h"
 #include "extract/pruning.h"
-#include "extract/replace_file.h"
 #include "extract/refined_mode.h"
 #include "extract/refinement.h"
+#include "extract/replace_file.h"
 #include "extract/smoothing.h"
 #include "extract/syllable_labels.h"
 
@@ -214,7 +213,7 @@ Step FindStretch(Run& run) {
 
 // Step 5.
 Step PrepareLogContour(Run& run) {
-  if constexpr (!kEarlierBuild) RemoveSpikes(kSpikeRatio, kSpikeFloorHz, run.lf0, run.io.out);
+  if (run.variant.remove_spikes) RemoveSpikes(kSpikeRatio, kSpikeFloorHz, run.lf0, run.io.out);
   TakeLogarithms(run.lf0, run.lf0_spline, run.weight);
   return GoOn();
 }
@@ -223,7 +222,7 @@ Step PrepareLogContour(Run& run) {
 Step SmoothSplineContour(Run& run) {
   FillGaps(run.time, run.lf0_spline, run.n_f0_start, run.n_f0_stop);
   SmoothContour(run.time, run.lf0_spline, run.slope, run.n_f0_start, run.n_f0_stop,
-                kSmoothingWindowMs);
+                run.variant.smoothing_window_ms);
   ClearOutOfRange(run.lf0_spline);
   return GoOn();
 }
@@ -267,8 +266,8 @@ Step PlaceHfcAccents(Run& run) {
     WriteSyllableTable(kSyllableTableName, run.name, run.labels, run.segments, run.io);
   }
   DerivativeCriterion(run, run.onset_mean);
-  ConstrainToPauses(run.pauses, run.accents, run.io);
-  if constexpr (kEarlierBuild) LogAccentLocks(run.accents, run.io);
+  ConstrainToPauses(run.pauses, run.accents, run.io, run.variant);
+  if (run.variant.earlier_messages) LogAccentLocks(run.accents, run.io);
   return GoOn();
 }
 
@@ -281,8 +280,8 @@ Step EstimateAmplitudes(Run& run) {
   LogPhraseAmplitudes(run);
   EstimateAccentAmplitudes(run.hfc, run.n_frames, run.accents);
   AdjustAccentEnds(run.pauses, run.accents, run.io);
-  DropShortAccents(run.accents, run.io);
-  PlacePhrasesAtPauses(run.pauses, run.phrases);
+  DropShortAccents(run.accents, run.io, run.variant);
+  PlacePhrasesAtPauses(run.pauses, run.phrases, run.variant);
   RespacePhrases(run.phrases, run.n_f0_stop);
   return GoOn();
 }
@@ -319,7 +318,8 @@ Step WriteInitialCommandsAndRefineSeparately(Run& run) {
 // from the step before; the commands read there keep both ends free.
 Step ReadStepCommands(Run& run, int step) {
   bool file_read = false;
-  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read,
+          run.variant.zero_amplitude_is_negative);
   const bool entered_here = (run.entry == 2 && step == 15) || (run.entry == 3 && step == 16);
   if (!file_read && entered_here) {
     std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
@@ -332,7 +332,7 @@ Step ReadStepCommands(Run& run, int step) {
 
 // Step 15.
 Step RefineToSpline(Run& run) {
-  if constexpr (kEarlierBuild) {
+  if (run.variant.reread_commands_per_step) {
     const Step read = ReadStepCommands(run, 15);
     if (read.next != Next::kGoOn) return read;
   }
@@ -346,7 +346,7 @@ Step RefineToSpline(Run& run) {
 
 // Step 16.
 Step RefineToExtracted(Run& run) {
-  if constexpr (kEarlierBuild) {
+  if (run.variant.reread_commands_per_step) {
     const Step read = ReadStepCommands(run, 16);
     if (read.next != Next::kGoOn) return read;
   }
@@ -362,7 +362,8 @@ Step RefineToExtracted(Run& run) {
 // Step 17: the commands as the PAC file holds them.
 Step ReadBackCommands(Run& run) {
   bool file_read = false;
-  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read,
+          run.variant.zero_amplitude_is_negative);
   if (!file_read && run.entry == 4) {
     std::fprintf(run.io.err, "*** error : entry point 4 needs the commands of %s.\n",
                  PacPath(run.name).c_str());
@@ -372,12 +373,15 @@ Step ReadBackCommands(Run& run) {
   return GoOn();
 }
 
-void ConstrainAccentsToPauses(Run& run) { ConstrainToPauses(run.pauses, run.accents, run.io); }
+void ConstrainAccentsToPauses(Run& run) {
+  ConstrainToPauses(run.pauses, run.accents, run.io, run.variant);
+}
 
 // Step 9 for entry points 2 and 3: the commands to start from.
 Step ReadStartCommands(Run& run) {
   bool file_read = false;
-  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read,
+          run.variant.zero_amplitude_is_negative);
   if (!file_read) {
     std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
                  PacPath(run.name).c_str());
@@ -392,7 +396,7 @@ Step ReadStartCommands(Run& run) {
 Step RunCommandStages(Run& run) {
   int first = 10;
   if (run.entry == 2 || run.entry == 3) {
-    if constexpr (!kEarlierBuild) {
+    if (!run.variant.reread_commands_per_step) {
       const Step read = ReadStartCommands(run);
       if (read.next != Next::kGoOn) return read;
     }
@@ -436,8 +440,8 @@ void WriteTableAndTotalError(Run& run, std::FILE* table) {
     run.weight[k] = run.f0_rec[k].voicing != 0.0f ? 1.0f : 0.0f;
   float before = 0.0f, after = 0.0f;
   float ln_fb = run.ln_fb;
-  SearchFb(before, after, run.lf0, run.phr_comp, run.acc_comp, ln_fb, run.fb_search,
-           run.n_frames, run.n_f0_start, run.n_f0_stop, run.weight, run.io.out);
+  SearchFb(before, after, run.lf0, run.phr_comp, run.acc_comp, ln_fb, run.fb_search, run.n_frames,
+           run.n_f0_start, run.n_f0_stop, run.weight, run.io.out);
   const char* text = "*******total_delta %f = %f\n";
   std::fprintf(run.io.log, text, after, std::exp(after));
   std::fprintf(run.io.out, text, after, std::exp(after));
@@ -445,8 +449,8 @@ void WriteTableAndTotalError(Run& run, std::FILE* table) {
 
 Step RunStages(Run& run, RunFiles& files) {
   using Stage = Step (*)(Run&);
-  for (Stage stage : {ReadInputs, InitContour, FindStretch, PrepareLogContour,
-                      SmoothSplineContour, PreparePauses, FilterSplineContour}) {
+  for (Stage stage : {ReadInputs, InitContour, FindStretch, PrepareLogContour, SmoothSplineContour,
+                      PreparePauses, FilterSplineContour}) {
     const Step result = stage(run);
     if (result.next != Next::kGoOn) return result;
   }
@@ -459,10 +463,11 @@ Step RunStages(Run& run, RunFiles& files) {
 }  // namespace
 
 int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation,
-                ExtractionProgram program) {
+                ExtractionProgram program, const BuildVariant& variant) {
   Run run;
   run.io = io;
   run.evaluation = evaluation;
+  run.variant = variant;
   run.io.log = nullptr;
   std::vector<char*> args;
   if (!TakeModeOptions(argc, argv, program, run, args)) {

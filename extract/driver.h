@@ -11,9 +11,11 @@ namespace extract {
 // file name and files that cannot be opened. evaluation picks the trial computation of the
 // refinement (both give the same commands up to rounding). Leading options ("--refined";
 // Contura: "--positive") are taken out first; Contura runs the refined mode with negative
-// accent commands.
+// accent commands. variant is the build the run behaves as (Conturon-earlier passes
+// kEarlierVariant).
 int RunConturon(int argc, char** argv, RunIo io,
                 TrialEvaluation evaluation = TrialEvaluation::kIncremental,
-                ExtractionProgram program = ExtractionProgram::kConturon);
+                ExtractionProgram program = ExtractionProgram::kConturon,
+                const BuildVariant& variant = StartVariant());
 
 }  // namespace extract

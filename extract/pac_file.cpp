@@ -7,7 +7,6 @@
 #include <limits>
 #include <optional>
 
-#include "extract/build_variant.h"
 #include "extract/replace_file.h"
 
 namespace extract {
@@ -120,8 +119,8 @@ struct PacContents {
 };
 
 // Parses the layout; on a fault returns the line and what was expected.
-bool ParsePac(std::FILE* f, PacContents& pac, const RunIo& io, int& bad_line,
-              const char*& expected) {
+bool ParsePac(std::FILE* f, PacContents& pac, const RunIo& io, bool earlier_zero_rule,
+              int& bad_line, const char*& expected) {
   PacScanner in(f);
   std::string text;
   const auto fail = [&](const char* what) {
@@ -187,7 +186,7 @@ bool ParsePac(std::FILE* f, PacContents& pac, const RunIo& io, int& bad_line,
       a.T2 = v[1] * 100.0f;
       a.Aa = v[2];
       // The earlier build reads an amplitude of exactly 0 as negative.
-      if constexpr (kEarlierBuild)
+      if (earlier_zero_rule)
         a.pol = a.Aa > 0.0f ? 1 : -1;
       else
         a.pol = a.Aa >= 0.0f ? 1 : -1;
@@ -236,8 +235,8 @@ int WritePac(std::span<const PhraseCommand> phrases, std::span<const AccentComma
   return count;
 }
 
-int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& accents,
-            float& ln_fb, const std::string& name, const RunIo& io, bool* file_read) {
+int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& accents, float& ln_fb,
+            const std::string& name, const RunIo& io, bool* file_read, bool earlier_zero_rule) {
   if (file_read != nullptr) *file_read = false;
   const std::string path = PacPath(name);
   std::FILE* f = std::fopen(path.c_str(), "r");
@@ -248,7 +247,7 @@ int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& acc
   PacContents pac;
   int bad_line = 0;
   const char* expected = "";
-  const bool ok = ParsePac(f, pac, io, bad_line, expected);
+  const bool ok = ParsePac(f, pac, io, earlier_zero_rule, bad_line, expected);
   std::fclose(f);
   if (!ok) {
     std::fprintf(io.err, "*** error : PAC-file %s line %i: %s.\n", path.c_str(), bad_line,

@@ -31,7 +31,9 @@ int WritePac(std::span<const PhraseCommand> phrases, std::span<const AccentComma
 // (a message naming the line on io.err). A file without commands sets empty lists and
 // ln_fb, warns "*** warning : number of commands is zero.\n" on io.err and returns 0.
 // file_read, when given, tells whether the file was read (with or without commands).
-int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& accents,
-            float& ln_fb, const std::string& name, const RunIo& io, bool* file_read = nullptr);
+// With earlier_zero_rule (the earlier build) an amplitude of exactly 0 is read as negative.
+int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& accents, float& ln_fb,
+            const std::string& name, const RunIo& io, bool* file_read = nullptr,
+            bool earlier_zero_rule = false);
 
 }  // namespace extract

@@ -39,6 +39,7 @@ struct SearchContext {
   TrialEvaluation evaluation = TrialEvaluation::kIncremental;
   bool refined = false;           // the first phrase command moves, 5 to 1/alpha frames early
   bool negative_accents = false;  // negative amplitudes are normal: no stop at them
+  BuildVariant variant = StartVariant();  // the bounds of SearchT0, SearchAa's stop
 };
 
 // Error of the list as it stands on entry and after every command has had its trial.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "extract/build_variant.h"
+
 namespace extract {
 
 // Coordinate-search state of one parameter.
@@ -138,6 +140,7 @@ struct Run {
 
   RunIo io;
   TrialEvaluation evaluation = TrialEvaluation::kIncremental;
+  BuildVariant variant = StartVariant();  // where the earlier build differs
 };
 
 }  // namespace extract

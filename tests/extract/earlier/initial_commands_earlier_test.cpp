@@ -7,8 +7,8 @@
 
 #include "../capture.h"
 #include "../test_support.h"
+#include "earlier_variant.h"
 #include "extract/accent_init.h"
-#include "extract/build_variant.h"
 #include "extract/phrase_init.h"
 #include "extract/smoothing.h"
 
@@ -19,8 +19,8 @@ using testing::Accent;
 using testing::CapturedIo;
 using testing::OneMinimumRun;
 
-static_assert(kEarlierBuild, "this test belongs to the earlier build");
-static_assert(kSmoothingWindowMs == 100);
+const testing::EarlierVariantSelection kEarlier;  // this test belongs to the earlier build
+static_assert(kEarlierVariant.smoothing_window_ms == 100);
 
 TEST(EarlierInitialCommands, StrictMinimumNamesTheFrameThatFails) {
   std::vector<float> v(100, 1.0f);

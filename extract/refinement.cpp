@@ -371,6 +371,7 @@ SearchContext ContextOf(Run& run, std::span<const float> target, int mode) {
   ctx.refined = run.refined != 0;
   ctx.negative_accents = run.negative_accents != 0;
   ctx.variant = run.variant;
+  ctx.cache = &run.trial_cache;
   return ctx;
 }
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "extract/types.h"
+#include "extract/run_state.h"
 
 namespace extract {
 
@@ -40,6 +40,9 @@ struct SearchContext {
   bool refined = false;           // the first phrase command moves, 5 to 1/alpha frames early
   bool negative_accents = false;  // negative amplitudes are normal: no stop at them
   BuildVariant variant = StartVariant();  // the bounds of SearchT0, SearchAa's stop
+  // Components and tables the evaluators of a run share (the run's own, Run::trial_cache);
+  // null: each evaluator keeps its own.
+  TrialCache* cache = nullptr;
 };
 
 // Error of the list as it stands on entry and after every command has had its trial.

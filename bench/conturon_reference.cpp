@@ -1,7 +1,7 @@
 // Conturon with the reference trial computation of the refinement (the whole model and
 // error on every trial), for bench/conturon_bench.py to time beside the program. Built with
 // CONTURON_EARLIER_VARIANT=1 it runs as the earlier build, beside Conturon-earlier.
-#include "extract/driver.h"
+#include "extract/run/driver.h"
 
 #ifndef CONTURON_EARLIER_VARIANT
 #define CONTURON_EARLIER_VARIANT 0

@@ -1,5 +1,5 @@
 // ReadFilterFile on any file.
-#include "extract/smoothing.h"
+#include "extract/stages/smoothing.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

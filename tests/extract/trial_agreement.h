@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "capture.h"
-#include "extract/driver.h"
-#include "extract/incremental_trials.h"
-#include "extract/model.h"
-#include "extract/refinement.h"
+#include "extract/model/incremental_trials.h"
+#include "extract/model/model.h"
+#include "extract/run/driver.h"
+#include "extract/stages/refinement.h"
 
 namespace extract {
 namespace {

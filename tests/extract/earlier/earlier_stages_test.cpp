@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "../capture.h"
-#include "earlier_variant.h"
-#include "extract/model.h"
-#include "extract/pac_file.h"
-#include "extract/pruning.h"
-#include "extract/refinement.h"
 #include "../test_support.h"
+#include "earlier_variant.h"
+#include "extract/model/model.h"
+#include "extract/pac_file.h"
+#include "extract/stages/pruning.h"
+#include "extract/stages/refinement.h"
 
 namespace extract {
 namespace {

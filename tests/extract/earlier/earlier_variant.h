@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/build_variant.h"
+#include "extract/model/build_variant.h"
+#include "extract/model/types.h"
 #include "extract/pac_file.h"
-#include "extract/types.h"
 
 namespace extract::testing {
 

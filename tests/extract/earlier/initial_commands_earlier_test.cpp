@@ -8,9 +8,9 @@
 #include "../capture.h"
 #include "../test_support.h"
 #include "earlier_variant.h"
-#include "extract/accent_init.h"
-#include "extract/phrase_init.h"
-#include "extract/smoothing.h"
+#include "extract/stages/accent_init.h"
+#include "extract/stages/phrase_init.h"
+#include "extract/stages/smoothing.h"
 
 namespace extract {
 namespace {

@@ -1,4 +1,4 @@
-#include "extract/incremental_trials.h"
+#include "extract/model/incremental_trials.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "extract/model.h"
+#include "extract/model/model.h"
 
 namespace extract {
 namespace {
@@ -216,8 +216,7 @@ void RunningErrorSum::SumBlocksFromTheirInputs(std::span<const float> terms,
   for (; k < blocks.size(); ++k) SumBlock(terms, blocks[k], In(blocks[k]));
 }
 
-void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in,
-                                 float out) {
+void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in, float out) {
   // The block's values are stored as they are, without a pending offset.
   if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
   Change change;
@@ -231,8 +230,7 @@ void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, fl
   const float top = 2.0f * block.bottom;
   // 2^23 units make the bottom of the binade; a regular block's terms are below it. A
   // block whose units are too small for a float scale is taken as irregular.
-  const float units_per_term =
-      regular && block.bottom >= 0x1p-100f ? 0x1p23f / block.bottom : 0.0f;
+  const float units_per_term = regular && block.bottom >= 0x1p-100f ? 0x1p23f / block.bottom : 0.0f;
   regular = regular && units_per_term > 0.0f;
   const std::size_t first = b * kBlockFrames;
   const std::size_t end = std::min(terms.size(), first + kBlockFrames);
@@ -409,7 +407,8 @@ void IncrementalTrials::UpdateTerms(long long lo, long long hi) {
   // The terms as they were, kept for the undo from the same first frame.
   const long long kept_lo = std::clamp(undo_.lo, begin_, end_);
   std::span<const float> before;
-  if (kept_lo == lo && undo_.terms.size() == static_cast<std::size_t>(hi - lo)) before = undo_.terms;
+  if (kept_lo == lo && undo_.terms.size() == static_cast<std::size_t>(hi - lo))
+    before = undo_.terms;
   sum_.Update(terms_, static_cast<std::size_t>(lo - begin_), static_cast<std::size_t>(hi - begin_),
               before);
 }

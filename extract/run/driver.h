@@ -1,8 +1,9 @@
 // The Conturon run: command line, files, the stages in order, the per-run table.
 #pragma once
 
-#include "extract/refined_mode.h"
-#include "extract/types.h"
+#include "extract/model/build_variant.h"
+#include "extract/model/types.h"
+#include "extract/run/command_line.h"
 
 namespace extract {
 

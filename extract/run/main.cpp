@@ -2,7 +2,7 @@
 // CONTURA_BUILD=1 it is Contura: the refined mode with negative accent commands. Built with
 // CONTURON_EARLIER_VARIANT=1 it is Conturon-earlier: the same library, run as the earlier
 // build (kEarlierVariant).
-#include "extract/driver.h"
+#include "extract/run/driver.h"
 
 #ifndef CONTURA_BUILD
 #define CONTURA_BUILD 0

@@ -1,4 +1,4 @@
-#include "extract/build_variant.h"
+#include "extract/model/build_variant.h"
 
 namespace extract {
 namespace {

@@ -13,27 +13,27 @@ namespace extract {
 
 // Coordinate-search state of one parameter.
 struct SearchState {
-  int up = 1;        // 1: the next trial step increases the parameter
-  float step = 0.0f; // in the parameter's units
-  int failed = 0;    // 1: the previous trial step was rejected
+  int up = 1;         // 1: the next trial step increases the parameter
+  float step = 0.0f;  // in the parameter's units
+  int failed = 0;     // 1: the previous trial step was rejected
 };
 
 struct PhraseCommand {
-  float T0 = 0.0f;   // command time, frames (may be negative)
-  float T0e = 0.0f;  // frame where the response computation stops (exclusive)
-  float Ap = 0.0f;   // amplitude
+  float T0 = 0.0f;     // command time, frames (may be negative)
+  float T0e = 0.0f;    // frame where the response computation stops (exclusive)
+  float Ap = 0.0f;     // amplitude
   float alpha = 0.0f;  // time constant per frame
   SearchState sT0, sAp, sAlpha;
   float pauseEnd = 0.0f;  // end frame of the pause the command was placed next to; 0 = none
 };
 
 struct AccentCommand {
-  float T1 = 0.0f;  // onset, frames
-  float T2 = 0.0f;  // offset, frames
-  float Aa = 0.0f;  // amplitude
-  int pol = 1;      // +1 or -1
-  int T1free = 1;   // 1: T1 has no lower bound
-  int T2free = 1;   // 1: T2 has no upper bound
+  float T1 = 0.0f;    // onset, frames
+  float T2 = 0.0f;    // offset, frames
+  float Aa = 0.0f;    // amplitude
+  int pol = 1;        // +1 or -1
+  int T1free = 1;     // 1: T1 has no lower bound
+  int T2free = 1;     // 1: T2 has no upper bound
   float beta = 0.0f;  // time constant per frame
   float T1min = 0.0f;
   float T2max = 0.0f;
@@ -42,8 +42,8 @@ struct AccentCommand {
 
 // One line of an f0_ascii file.
 struct F0Rec {
-  float f0 = 0.0f;        // Hz, 0 when unvoiced
-  float voicing = 0.0f;   // 1 voiced, 0 unvoiced
+  float f0 = 0.0f;       // Hz, 0 when unvoiced
+  float voicing = 0.0f;  // 1 voiced, 0 unvoiced
   float intensity = 0.0f;
   float strength = 0.0f;
 };
@@ -58,16 +58,16 @@ struct Pause {
 struct HfcSegment {
   int start = 0;
   int end = 0;
-  int pol = 0;          // +1 rising, -1 falling
-  int peak_frame = 0;   // frame of the largest |d_hfc|
-  float peak = 0.0f;    // that largest |d_hfc|
-  int length = 0;       // end - start + 1
+  int pol = 0;         // +1 rising, -1 falling
+  int peak_frame = 0;  // frame of the largest |d_hfc|
+  float peak = 0.0f;   // that largest |d_hfc|
+  int length = 0;      // end - start + 1
 };
 
 struct SyllableLabel {
   static constexpr int kTextCapacity = 112;  // up to 111 characters and the terminator
   char text[kTextCapacity] = {};
-  float on = 0.0f;   // seconds while reading, frames afterwards
+  float on = 0.0f;  // seconds while reading, frames afterwards
   float off = 0.0f;
   float dur = 0.0f;
   int digit = 0;

@@ -24,9 +24,9 @@
 #include <span>
 #include <vector>
 
-#include "extract/refinement.h"
-#include "extract/trial_cache.h"
-#include "extract/types.h"
+#include "extract/model/search_context.h"
+#include "extract/model/trial_cache.h"
+#include "extract/model/types.h"
 
 namespace extract {
 
@@ -184,8 +184,8 @@ class IncrementalTrials {
   std::vector<Span> support_;
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
   static constexpr int kNoPrefix = 1 << 30;
-  std::vector<float> prefix_;       // see PrefixUpTo
-  int prefix_upto_ = kNoPrefix;     // prefix_ holds the commands before this one
+  std::vector<float> prefix_;    // see PrefixUpTo
+  int prefix_upto_ = kNoPrefix;  // prefix_ holds the commands before this one
   std::vector<const PhraseTable*> tables_;
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;

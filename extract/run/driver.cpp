@@ -1,9 +1,6 @@
-#include "extract/driver.h"
-
-#include <unistd.h>
+#include "extract/run/driver.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,40 +8,19 @@
 #include <memory>
 #include <string>
 
-#include "extract/accent_init.h"
 #include "extract/contour_input.h"
-#include "extract/model.h"
+#include "extract/model/model.h"
 #include "extract/pac_file.h"
-#include "extract/phrase_init.h"
-#include "extract/pruning.h"
-#include "extract/refined_mode.h"
-#include "extract/refinement.h"
 #include "extract/replace_file.h"
-#include "extract/smoothing.h"
+#include "extract/stages/accent_init.h"
+#include "extract/stages/phrase_init.h"
+#include "extract/stages/pruning.h"
+#include "extract/stages/refined_mode.h"
+#include "extract/stages/refinement.h"
+#include "extract/stages/smoothing.h"
 #include "extract/syllable_labels.h"
 
 namespace extract {
-
-void WaitForKey(const RunIo& io) {
-  if (io.in == nullptr || !isatty(fileno(io.in))) return;
-  std::fgetc(io.in);
-}
-
-void Print(std::FILE* f, const char* fmt, ...) {
-  if (f == nullptr) return;
-  va_list args;
-  va_start(args, fmt);
-  std::vfprintf(f, fmt, args);
-  va_end(args);
-}
-
-void Log(const RunIo& io, const char* fmt, ...) {
-  if (io.log == nullptr) return;
-  va_list args;
-  va_start(args, fmt);
-  std::vfprintf(io.log, fmt, args);
-  va_end(args);
-}
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/build_variant.h"
-#include "extract/trial_cache.h"
-#include "extract/types.h"
+#include "extract/model/build_variant.h"
+#include "extract/model/trial_cache.h"
+#include "extract/model/types.h"
 
 namespace extract {
 

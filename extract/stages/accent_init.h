@@ -17,20 +17,13 @@
 #include <span>
 #include <vector>
 
-#include "extract/run_state.h"
+#include "extract/model/run_state.h"
+#include "extract/stages/minima.h"
 
 namespace extract {
 
 inline constexpr float kAccentBeta = 0.2f;     // per frame
 inline constexpr int kAccentMinimumHalf = 15;  // frames on each side of an hfc minimum
-
-// True when values[k] is strictly below every other value in lo .. hi - 1, with
-// lo = max(k - half, n_f0_start - 5, 0) and hi = min(k + half + 1, n_f0_stop + 5,
-// n_frames - 1); an empty window gives true. Frames beyond values count as absent.
-// The earlier build prints "Found smaller value at %i\n" on out for the frame that fails.
-bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop, int n_frames,
-                     int half, int k, std::FILE* out = nullptr,
-                     const BuildVariant& variant = StartVariant());
 
 // The scan over k = 0 .. n_f0_stop: d_hfc and d_lfc (0 where the next frame is beyond
 // the contour), the minimum-criterion accent commands in run.accents with their console

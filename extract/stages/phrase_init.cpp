@@ -1,10 +1,10 @@
-#include "extract/phrase_init.h"
+#include "extract/stages/phrase_init.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "extract/accent_init.h"
+#include "extract/stages/minima.h"
 
 namespace extract {
 namespace {

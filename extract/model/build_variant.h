@@ -105,7 +105,8 @@ inline constexpr BuildVariant kEarlierVariant{
 // The variant a new Run or SearchContext takes, and the one of the stage functions without
 // a run when the caller names none: kCurrentVariant unless SelectStartVariant chose another
 // when the program (or a test executable) started. The programs pass their variant to
-// RunConturon and need no selection.
+// RunConturon and need no selection. The selected table must outlive every later use
+// (kCurrentVariant or kEarlierVariant).
 const BuildVariant& StartVariant();
 void SelectStartVariant(const BuildVariant& variant);
 

@@ -1,3 +1,4 @@
+// Print, Log and WaitForKey of extract/model/types.h.
 #include <unistd.h>
 
 #include <cstdarg>

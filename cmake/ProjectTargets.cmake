@@ -1,10 +1,14 @@
 # Helpers that add libraries and tests from the .cpp files of a folder, so that a new
 # source or test file needs no edit of a CMakeLists.
 
-# project_glob_library(NAME DIR [EXCLUDE file...] [DEPS target...]): static library of
-# DIR/*.cpp, linking DEPS publicly. Headers are included as "<folder>/<file>.h".
+# project_glob_library(NAME DIR [INCLUDE_ROOT root] [EXCLUDE file...] [DEPS target...]):
+# static library of DIR/*.cpp, linking DEPS publicly. Headers are included relative to
+# INCLUDE_ROOT, by default DIR/.. (as "<folder>/<file>.h").
 function(project_glob_library name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "EXCLUDE;DEPS" ${ARGN})
+  if(NOT ARG_INCLUDE_ROOT)
+    set(ARG_INCLUDE_ROOT ${dir}/..)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${dir}/${ex})
@@ -12,11 +16,11 @@ function(project_glob_library name dir)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PRIVATE project_warnings)
-    target_include_directories(${name} PUBLIC ${dir}/..)
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${dir}/..)
+    target_include_directories(${name} INTERFACE ${ARG_INCLUDE_ROOT})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()

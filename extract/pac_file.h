@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/build_variant.h"
-#include "extract/types.h"
+#include "extract/model/types.h"
 
 namespace extract {
 
@@ -36,6 +35,6 @@ int WritePac(std::span<const PhraseCommand> phrases, std::span<const AccentComma
 // With earlier_zero_rule (the earlier build) an amplitude of exactly 0 is read as negative.
 int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& accents, float& ln_fb,
             const std::string& name, const RunIo& io, bool* file_read = nullptr,
-            bool earlier_zero_rule = kEarlierBuild);
+            bool earlier_zero_rule = false);
 
 }  // namespace extract

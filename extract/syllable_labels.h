@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/types.h"
+#include "extract/model/types.h"
 
 namespace extract {
 

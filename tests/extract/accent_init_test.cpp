@@ -1,4 +1,4 @@
-#include "extract/accent_init.h"
+#include "extract/stages/accent_init.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "extract/types.h"
+#include "extract/model/types.h"
 
 namespace extract::testing {
 

@@ -1,4 +1,4 @@
-#include "extract/driver.h"
+#include "extract/run/driver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "extract/model.h"
+#include "extract/model/model.h"
 
 #include <gtest/gtest.h>
 

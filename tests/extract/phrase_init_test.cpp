@@ -1,4 +1,4 @@
-#include "extract/phrase_init.h"
+#include "extract/stages/phrase_init.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "extract/accent_init.h"
+#include "extract/stages/accent_init.h"
 
 namespace extract {
 namespace {

@@ -1,4 +1,4 @@
-#include "extract/pruning.h"
+#include "extract/stages/pruning.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 
 #include "capture.h"
 #include "extract/contour_input.h"
-#include "extract/model.h"
+#include "extract/model/model.h"
 #include "extract/pac_file.h"
 #include "program_runner.h"
 

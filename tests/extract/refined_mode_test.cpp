@@ -1,6 +1,6 @@
 // The refined mode and Contura: options, the default mode left as it was, the stages of
 // the refined mode.
-#include "extract/refined_mode.h"
+#include "extract/stages/refined_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,10 @@
 
 #include "capture.h"
 #include "extract/contour_input.h"
-#include "extract/model.h"
-#include "extract/pruning.h"
-#include "extract/refinement.h"
+#include "extract/model/model.h"
+#include "extract/run/command_line.h"
+#include "extract/stages/pruning.h"
+#include "extract/stages/refinement.h"
 #include "program_runner.h"
 
 namespace extract {

@@ -1,4 +1,4 @@
-#include "extract/refinement.h"
+#include "extract/stages/refinement.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/model.h"
 #include "capture.h"
+#include "extract/model/model.h"
 #include "test_support.h"
 
 namespace extract {

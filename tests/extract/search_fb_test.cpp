@@ -1,10 +1,10 @@
-#include "extract/refinement.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "extract/stages/refinement.h"
 
 namespace extract {
 namespace {

@@ -1,4 +1,4 @@
-#include "extract/smoothing.h"
+#include "extract/stages/smoothing.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "extract/model.h"
+#include "extract/model/model.h"
 #include "test_support.h"
 
 namespace extract::testing {

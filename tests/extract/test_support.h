@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/types.h"
+#include "extract/model/run_state.h"
 
 namespace extract::testing {
 

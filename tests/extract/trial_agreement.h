@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "capture.h"
-#include "extract/driver.h"
-#include "extract/incremental_trials.h"
-#include "extract/model.h"
-#include "extract/refinement.h"
+#include "extract/model/incremental_trials.h"
+#include "extract/model/model.h"
+#include "extract/run/driver.h"
+#include "extract/stages/refinement.h"
 
 namespace extract {
 namespace {
@@ -123,6 +123,13 @@ TEST(RunningErrorSum, NegativeAndUndefinedTermsGiveTheSequentialSum) {
   EXPECT_EQ(sum.Update(terms, 200, 201), SequentialSum(terms));
 }
 
+// The evaluators of every fixture share one cache, as the searches of a run do, so that
+// they meet components and tables kept for other lists, contexts and lengths.
+TrialCache& SharedTrialCache() {
+  static TrialCache cache;
+  return cache;
+}
+
 // A model and target of n frames with a changing list of commands.
 struct TrialFixture {
   explicit TrialFixture(int n, int mode) : target(n), weight(n), phr(n), acc(n) {
@@ -142,6 +149,7 @@ struct TrialFixture {
     ctx.n_f0_start = 12;
     ctx.n_f0_stop = n - 20;
     ctx.mode = mode;
+    ctx.cache = &SharedTrialCache();
   }
   SearchContext Reference() const {
     SearchContext r = ctx;

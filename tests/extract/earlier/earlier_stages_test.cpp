@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "extract/build_variant.h"
 #include "../capture.h"
-#include "extract/model.h"
-#include "extract/pac_file.h"
-#include "extract/pruning.h"
-#include "extract/refinement.h"
 #include "../test_support.h"
+#include "earlier_variant.h"
+#include "extract/model/model.h"
+#include "extract/pac_file.h"
+#include "extract/stages/pruning.h"
+#include "extract/stages/refinement.h"
 
 namespace extract {
 namespace {
@@ -24,7 +24,8 @@ using testing::Accent;
 using testing::CapturedStream;
 using testing::Phrase;
 
-static_assert(kEarlierBuild, "this test belongs to the earlier build");
+const testing::EarlierVariantSelection kEarlier;  // this test belongs to the earlier build
+using testing::earlier::ReadPac;
 
 struct TestRun {
   explicit TestRun(int n) {

@@ -7,10 +7,10 @@
 
 #include "../capture.h"
 #include "../test_support.h"
-#include "extract/accent_init.h"
-#include "extract/build_variant.h"
-#include "extract/phrase_init.h"
-#include "extract/smoothing.h"
+#include "earlier_variant.h"
+#include "extract/stages/accent_init.h"
+#include "extract/stages/phrase_init.h"
+#include "extract/stages/smoothing.h"
 
 namespace extract {
 namespace {
@@ -19,8 +19,8 @@ using testing::Accent;
 using testing::CapturedIo;
 using testing::OneMinimumRun;
 
-static_assert(kEarlierBuild, "this test belongs to the earlier build");
-static_assert(kSmoothingWindowMs == 100);
+const testing::EarlierVariantSelection kEarlier;  // this test belongs to the earlier build
+static_assert(kEarlierVariant.smoothing_window_ms == 100);
 
 TEST(EarlierInitialCommands, StrictMinimumNamesTheFrameThatFails) {
   std::vector<float> v(100, 1.0f);

@@ -1,15 +1,14 @@
-#include "extract/refined_mode.h"
+#include "extract/stages/refined_mode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "extract/contour_input.h"
-#include "extract/model.h"
-#include "extract/phrase_init.h"
-#include "extract/pruning.h"
-#include "extract/refinement.h"
+#include "extract/model/model.h"
+#include "extract/stages/phrase_init.h"
+#include "extract/stages/pruning.h"
+#include "extract/stages/refinement.h"
 
 namespace extract {
 namespace {
@@ -40,11 +39,6 @@ constexpr float kOnsetLead = 3.0f;
 constexpr float kOffsetLead = 5.0f;
 constexpr float kAddedBeta = 0.2f;  // per frame (20/s)
 constexpr float kMinAddedFrames = 5.0f;
-
-constexpr const char* kUsageConturon =
-    "Usage: interpolation [--refined] filename entry exit error Fb|auto alpha [label_ext]\n";
-constexpr const char* kUsageContura =
-    "Usage: interpolation [--positive] filename entry exit error Fb|auto alpha [label_ext]\n";
 
 bool IsRealLogValue(float v) { return v > 0.0f && v != kUnvoicedMarker; }
 
@@ -194,31 +188,6 @@ bool PruneByCriterion(Run& run) {
 }
 
 }  // namespace
-
-bool TakeModeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
-                     std::vector<char*>& args) {
-  const bool contura = program == ExtractionProgram::kContura;
-  run.refined = contura ? 1 : 0;
-  run.negative_accents = contura ? 1 : 0;
-  args.clear();
-  if (argc > 0) args.push_back(argv[0]);
-  int i = 1;
-  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-    const char* option = argv[i];
-    if (std::strcmp(option, "--refined") == 0) {
-      run.refined = 1;
-    } else if (contura && std::strcmp(option, "--positive") == 0) {
-      run.negative_accents = 0;
-    } else {
-      std::fprintf(run.io.out, "Unknown option %s\n", option);
-      std::fputs(contura ? kUsageContura : kUsageConturon, run.io.out);
-      return false;
-    }
-  }
-  for (; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-  return true;
-}
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
 

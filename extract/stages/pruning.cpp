@@ -1,8 +1,6 @@
-#include "extract/pruning.h"
+#include "extract/stages/pruning.h"
 
 #include <cmath>
-
-#include "extract/build_variant.h"
 
 namespace extract {
 namespace {
@@ -12,7 +10,9 @@ constexpr float kMinIndex = 0.53f;
 constexpr float kMaxIndex = 1.43f;
 constexpr float kRefinedMaxIndex = 1.25f;
 
-bool IsShort(const AccentCommand& a) { return a.T2 - a.T1 <= kShortAccentFrames; }
+bool IsShort(const Run& run, const AccentCommand& a) {
+  return a.T2 - a.T1 <= run.variant.short_accent_frames;
+}
 
 int Count(const Run& run) { return static_cast<int>(run.accents.size()); }
 
@@ -26,7 +26,7 @@ void ListWithBeta(const Run& run) {
 }
 
 // The position after a deletion at k: the same one, except in the earlier build.
-int NextAfterDeletion(int k) { return kEarlierBuild ? k + 1 : k; }
+int NextAfterDeletion(const Run& run, int k) { return run.variant.deletion_moves_on ? k + 1 : k; }
 
 }  // namespace
 
@@ -60,22 +60,23 @@ int IndexTest(float T1, float T2, float Aa, float max_index) {
 
 void DeleteShortAccents(Run& run) {
   for (int k = 0; k < Count(run);) {
-    if (!IsShort(run.accents[k])) {
+    if (!IsShort(run, run.accents[k])) {
       ++k;
       continue;
     }
     const int before = Count(run);
     DeleteAccent(run.accents, k);
-    Log(run.io, "deleting command %i, %i remaining!\n", k, kEarlierBuild ? before : Count(run));
-    k = NextAfterDeletion(k);
+    Log(run.io, "deleting command %i, %i remaining!\n", k,
+        run.variant.earlier_messages ? before : Count(run));
+    k = NextAfterDeletion(run, k);
   }
   Log(run.io, "********************after delete*******************\n");
   for (int i = 0; i < Count(run); ++i) {
     const AccentCommand& a = run.accents[i];
-    Log(run.io, "Acc %i Aa %f T1 %f T2 %f %i %i pol %i\n", i, a.Aa, a.T1, a.T2, a.T1free,
-        a.T2free, a.pol);
+    Log(run.io, "Acc %i Aa %f T1 %f T2 %f %i %i pol %i\n", i, a.Aa, a.T1, a.T2, a.T1free, a.T2free,
+        a.pol);
   }
-  if (kEarlierBuild) std::fprintf(run.io.out, "acc_cnt %i\n", Count(run));
+  if (run.variant.earlier_messages) std::fprintf(run.io.out, "acc_cnt %i\n", Count(run));
 }
 
 void PruneByIndex(Run& run) {
@@ -88,7 +89,7 @@ void PruneByIndex(Run& run) {
     Log(run.io, "Index: %f\n", AccentIndex(a.T1, a.T2, a.Aa));
     Log(run.io, "deleting command %i, %i remaining!\n", k, Count(run) - 1);
     DeleteAccent(run.accents, k);
-    k = NextAfterDeletion(k);
+    k = NextAfterDeletion(run, k);
   }
   ListWithBeta(run);
 }
@@ -101,14 +102,14 @@ void PruneFinal(Run& run) {
   }
   for (int k = 0; k < Count(run);) {
     const AccentCommand& a = run.accents[k];
-    if (!IndexTest(a.T1, a.T2, a.Aa, MaxIndex(run)) && !IsShort(a)) {
+    if (!IndexTest(a.T1, a.T2, a.Aa, MaxIndex(run)) && !IsShort(run, a)) {
       ++k;
       continue;
     }
     Log(run.io, "Index: %f\n", AccentIndex(a.T1, a.T2, a.Aa));
     Log(run.io, "deleting command %i, %i remaining!\n", k, Count(run) - 1);
     DeleteAccent(run.accents, k);
-    k = NextAfterDeletion(k);
+    k = NextAfterDeletion(run, k);
   }
 }
 

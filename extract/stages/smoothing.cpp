@@ -1,4 +1,4 @@
-#include "extract/smoothing.h"
+#include "extract/stages/smoothing.h"
 
 #include <algorithm>
 #include <cmath>

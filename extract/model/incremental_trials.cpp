@@ -1,4 +1,4 @@
-#include "extract/incremental_trials.h"
+#include "extract/model/incremental_trials.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
-#include "extract/model.h"
+#include "extract/model/model.h"
 
 namespace extract {
 namespace {
@@ -62,38 +63,25 @@ bool SamePhrases(std::span<const PhraseCommand> a, std::span<const PhraseCommand
   return SameList(a, b, SamePhrase);
 }
 
-// The last whole component of one kind and its list. The component depends on the list
-// and the number of frames only, so evaluators of any context can share it.
+// Keeps values as the whole component of `of`.
 template <class Cmd>
-struct KeptComponent {
-  std::vector<Cmd> list;
-  std::vector<float> comp;
+void Keep(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> of,
+          std::span<const float> values) {
+  kept.list.assign(of.begin(), of.end());
+  kept.comp.assign(values.begin(), values.end());
+}
 
-  void Keep(std::span<const Cmd> of, std::span<const float> values) {
-    list.assign(of.begin(), of.end());
-    comp.assign(values.begin(), values.end());
+// out = the component of `of`: the kept one if it is that list's on as many frames, else
+// compute(out), which is then kept.
+template <class Cmd, class Same, class Compute>
+void Get(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> of,
+         std::span<float> out, Same same, Compute compute) {
+  if (kept.comp.size() == out.size() && SameList<Cmd>(of, kept.list, same)) {
+    std::copy(kept.comp.begin(), kept.comp.end(), out.begin());
+    return;
   }
-  // out = the component of `of`: the kept one if it is that list's on as many frames,
-  // else compute(out), which is then kept.
-  template <class Same, class Compute>
-  void Get(std::span<const Cmd> of, std::span<float> out, Same same, Compute compute) {
-    if (comp.size() == out.size() && SameList<Cmd>(of, list, same)) {
-      std::copy(comp.begin(), comp.end(), out.begin());
-      return;
-    }
-    compute(out);
-    Keep(of, out);
-  }
-};
-
-struct ComponentCache {
-  KeptComponent<AccentCommand> acc;
-  KeptComponent<PhraseCommand> phr;
-};
-
-ComponentCache& Cache() {
-  thread_local ComponentCache cache;
-  return cache;
+  compute(out);
+  Keep(kept, of, out);
 }
 
 }  // namespace
@@ -228,8 +216,7 @@ void RunningErrorSum::SumBlocksFromTheirInputs(std::span<const float> terms,
   for (; k < blocks.size(); ++k) SumBlock(terms, blocks[k], In(blocks[k]));
 }
 
-void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in,
-                                 float out) {
+void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in, float out) {
   // The block's values are stored as they are, without a pending offset.
   if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
   Change change;
@@ -243,8 +230,7 @@ void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, fl
   const float top = 2.0f * block.bottom;
   // 2^23 units make the bottom of the binade; a regular block's terms are below it. A
   // block whose units are too small for a float scale is taken as irregular.
-  const float units_per_term =
-      regular && block.bottom >= 0x1p-100f ? 0x1p23f / block.bottom : 0.0f;
+  const float units_per_term = regular && block.bottom >= 0x1p-100f ? 0x1p23f / block.bottom : 0.0f;
   regular = regular && units_per_term > 0.0f;
   const std::size_t first = b * kBlockFrames;
   const std::size_t end = std::min(terms.size(), first + kBlockFrames);
@@ -357,6 +343,7 @@ float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std:
 
 IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
     : ctx_(ctx),
+      cache_(ctx.cache != nullptr ? *ctx.cache : own_cache_),
       n_(static_cast<long long>(std::min(ctx.phr_comp.size(), ctx.acc_comp.size()))),
       comp_(static_cast<std::size_t>(n_)) {
   // The frames WeightedError reads.
@@ -420,7 +407,8 @@ void IncrementalTrials::UpdateTerms(long long lo, long long hi) {
   // The terms as they were, kept for the undo from the same first frame.
   const long long kept_lo = std::clamp(undo_.lo, begin_, end_);
   std::span<const float> before;
-  if (kept_lo == lo && undo_.terms.size() == static_cast<std::size_t>(hi - lo)) before = undo_.terms;
+  if (kept_lo == lo && undo_.terms.size() == static_cast<std::size_t>(hi - lo))
+    before = undo_.terms;
   sum_.Update(terms_, static_cast<std::size_t>(lo - begin_), static_cast<std::size_t>(hi - begin_),
               before);
 }
@@ -450,8 +438,8 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     accents_.assign(accents.begin(), accents.end());
     support_.resize(count);
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
-    Cache().acc.Get(accents_, comp_, SameAccent,
-                    [&](std::span<float> out) { AccentComponent(accents_, out); });
+    Get(cache_.accents, accents_, comp_, SameAccent,
+        [&](std::span<float> out) { AccentComponent(accents_, out); });
     FullTerms();
     undo_.command = -1;
     return Error();
@@ -487,14 +475,12 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
   return Error();
 }
 
-const IncrementalTrials::PhraseTable& IncrementalTrials::TableFor(float alpha) {
+const PhraseTable& IncrementalTrials::TableFor(float alpha) {
   for (const PhraseTable* t : tables_)
     if (SameBits(t->alpha, alpha)) return *t;
   // The tables depend on alpha and the length only; the searches of a run share them.
-  thread_local std::vector<std::unique_ptr<PhraseTable>> shared;
-  constexpr std::size_t kSharedTables = 4;
   const std::size_t size = static_cast<std::size_t>(n_) + 1;
-  for (const std::unique_ptr<PhraseTable>& t : shared) {
+  for (const std::shared_ptr<const PhraseTable>& t : cache_.phrase_tables) {
     if (SameBits(t->alpha, alpha) && t->shape.size() == size) {
       tables_.push_back(t.get());
       return *t;
@@ -521,8 +507,8 @@ const IncrementalTrials::PhraseTable& IncrementalTrials::TableFor(float alpha) {
   }
   tables_.push_back(t.get());
   // Tables beyond the shared ones (lists with many time constants) stay with this search.
-  if (shared.size() < kSharedTables)
-    shared.push_back(std::move(t));
+  if (cache_.phrase_tables.size() < TrialCache::kPhraseTables)
+    cache_.phrase_tables.push_back(std::move(t));
   else
     own_tables_.push_back(std::move(t));
   return *tables_.back();
@@ -560,11 +546,11 @@ void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents
                                           std::span<float> out) {
   if (have_accents_ && out.size() == comp_.size() && SameAccents(accents, accents_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
-    Cache().acc.Keep(accents, out);
+    Keep(cache_.accents, accents, out);
     return;
   }
-  Cache().acc.Get(accents, out, SameAccent,
-                  [&](std::span<float> values) { AccentComponent(accents, values); });
+  Get(cache_.accents, accents, out, SameAccent,
+      [&](std::span<float> values) { AccentComponent(accents, values); });
 }
 
 void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases,
@@ -572,11 +558,11 @@ void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases
   if (have_phrases_ && exact_phrases_ && out.size() == comp_.size() &&
       SamePhrases(phrases, phrases_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
-    Cache().phr.Keep(phrases, out);
+    Keep(cache_.phrases, phrases, out);
     return;
   }
-  Cache().phr.Get(phrases, out, SamePhrase,
-                  [&](std::span<float> values) { ComputePhraseComponent(phrases, values); });
+  Get(cache_.phrases, phrases, out, SamePhrase,
+      [&](std::span<float> values) { ComputePhraseComponent(phrases, values); });
 }
 
 void IncrementalTrials::ComputePhraseComponent(std::span<const PhraseCommand> phrases,
@@ -634,8 +620,8 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       support_[k] = PhraseSupport(phrases_[k]);
       tail_end_[k] = PhraseTailEnd(phrases_[k]);
     }
-    Cache().phr.Get(phrases_, comp_, SamePhrase,
-                    [&](std::span<float> out) { ComputePhraseComponent(phrases_, out); });
+    Get(cache_.phrases, phrases_, comp_, SamePhrase,
+        [&](std::span<float> out) { ComputePhraseComponent(phrases_, out); });
     exact_phrases_ = true;
     prefix_upto_ = kNoPrefix;
     FullTerms();

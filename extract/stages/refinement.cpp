@@ -1,11 +1,10 @@
-#include "extract/refinement.h"
+#include "extract/stages/refinement.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "extract/build_variant.h"
-#include "extract/incremental_trials.h"
-#include "extract/model.h"
+#include "extract/model/model.h"
+#include "extract/model/trial_evaluator.h"
 
 namespace extract {
 namespace {
@@ -16,8 +15,6 @@ constexpr float kAmplitudeStep = 0.025f;
 constexpr float kTimeConstantStep = 0.005f;
 // A fit ends when this many passes in a row changed nothing.
 constexpr int kMaxStalledPasses = 20;
-// First phrase command of the earlier build: this far before the onset, in frames.
-constexpr float kEarlierFirstPhraseLead = 50.0f;
 // First phrase command of the refined mode: at least this far before the onset, in frames.
 constexpr float kRefinedFirstPhraseLead = 5.0f;
 
@@ -106,8 +103,8 @@ void SearchFb(float& before, float& after, std::span<const float> target,
               std::span<const float> phr_comp, std::span<const float> acc_comp, float& ln_fb,
               SearchState& fb_search, int n_frames, int n_f0_start, int n_f0_stop,
               std::span<const float> weight, std::FILE* out) {
-  const std::size_t n = std::min({static_cast<std::size_t>(std::max(n_frames, 0)),
-                                  phr_comp.size(), acc_comp.size()});
+  const std::size_t n =
+      std::min({static_cast<std::size_t>(std::max(n_frames, 0)), phr_comp.size(), acc_comp.size()});
   std::vector<float> model(n);
   const auto error_with = [&](float fb) {
     for (std::size_t k = 0; k < n; ++k) model[k] = phr_comp[k] + acc_comp[k] + fb;
@@ -136,52 +133,13 @@ void SearchFb(float& before, float& after, std::span<const float> target,
   }
 }
 
-TrialEvaluator::TrialEvaluator(const SearchContext& ctx) : ctx_(ctx) {
-  if (ctx.evaluation == TrialEvaluation::kIncremental)
-    incremental_ = std::make_unique<IncrementalTrials>(ctx);
-  else
-    work_.resize(std::min(ctx.phr_comp.size(), ctx.acc_comp.size()));
-}
-
-TrialEvaluator::~TrialEvaluator() = default;
-
-float TrialEvaluator::Accents(std::span<const AccentCommand> accents, int changed) {
-  if (incremental_) return incremental_->Accents(accents, changed);
-  AccentComponent(accents, work_);
-  if (ctx_.mode == 1) AddComponents(work_, ctx_.phr_comp, ctx_.ln_fb, 1);
-  return WeightedError(ctx_.n_f0_start, ctx_.n_f0_stop, ctx_.target, work_, ctx_.weight);
-}
-
-float TrialEvaluator::Phrases(std::span<const PhraseCommand> phrases, int changed) {
-  if (incremental_) return incremental_->Phrases(phrases, changed);
-  PhraseComponent(phrases, work_);
-  if (ctx_.mode == 1) AddComponents(ctx_.acc_comp, work_, ctx_.ln_fb, 0);
-  return WeightedError(ctx_.n_f0_start, ctx_.n_f0_stop, ctx_.target, work_, ctx_.weight);
-}
-
-void TrialEvaluator::AccentComponentOf(std::span<const AccentCommand> accents,
-                                       std::span<float> out) {
-  if (incremental_)
-    incremental_->AccentComponentOf(accents, out);
-  else
-    AccentComponent(accents, out);
-}
-
-void TrialEvaluator::PhraseComponentOf(std::span<const PhraseCommand> phrases,
-                                       std::span<float> out) {
-  if (incremental_)
-    incremental_->PhraseComponentOf(phrases, out);
-  else
-    PhraseComponent(phrases, out);
-}
-
 SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx) {
   TrialEvaluator eval(ctx);
   const auto evaluate = [&](int changed) { return eval.Accents(accents, changed); };
+  const bool stops = ctx.variant.stop_at_negative_amplitudes && !ctx.negative_accents;
   const auto stop_at_negative = [&](int i) {
     // Only commands read from a PAC file can be negative; the run stops to show them.
-    if (kEarlierBuild || ctx.negative_accents || accents[i].Aa >= 0.0f || ctx.io == nullptr)
-      return;
+    if (!stops || accents[i].Aa >= 0.0f || ctx.io == nullptr) return;
     std::fprintf(ctx.io->out, "%i %f %i\n", i, accents[i].Aa, accents[i].pol);
     WaitForKey(*ctx.io);
   };
@@ -190,8 +148,8 @@ SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx
     if (up && a.pol == -1 && a.Aa > 0.0f) a.Aa = 0.0f;
     if (!up && a.pol == 1 && a.Aa < 0.0f) a.Aa = 0.0f;
   };
-  const SearchErrors errors = RunTrials(accents, &AccentCommand::Aa, &AccentCommand::sAa,
-                                        evaluate, stop_at_negative, limit, NoHook);
+  const SearchErrors errors = RunTrials(accents, &AccentCommand::Aa, &AccentCommand::sAa, evaluate,
+                                        stop_at_negative, limit, NoHook);
   eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
@@ -208,8 +166,8 @@ SearchErrors SearchT1(std::span<AccentCommand> accents, const SearchContext& ctx
       if (i > 0) a.T1 = std::max(a.T1, accents[i - 1].T2);
     }
   };
-  const SearchErrors errors = RunTrials(accents, &AccentCommand::T1, &AccentCommand::sT1,
-                                        evaluate, NoHook, limit, NoHook);
+  const SearchErrors errors =
+      RunTrials(accents, &AccentCommand::T1, &AccentCommand::sT1, evaluate, NoHook, limit, NoHook);
   eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
@@ -227,8 +185,8 @@ SearchErrors SearchT2(std::span<AccentCommand> accents, const SearchContext& ctx
       a.T2 = std::max(a.T2, a.T1);
     }
   };
-  const SearchErrors errors = RunTrials(accents, &AccentCommand::T2, &AccentCommand::sT2,
-                                        evaluate, NoHook, limit, NoHook);
+  const SearchErrors errors =
+      RunTrials(accents, &AccentCommand::T2, &AccentCommand::sT2, evaluate, NoHook, limit, NoHook);
   eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
@@ -239,8 +197,8 @@ SearchErrors SearchAp(std::span<PhraseCommand> phrases, const SearchContext& ctx
   const auto no_limit = [](int, bool) {};
   // A negative amplitude is cut to 0 after the decision, without a new evaluation.
   const auto clamp = [&](int i) { phrases[i].Ap = std::max(phrases[i].Ap, 0.0f); };
-  const SearchErrors errors = RunTrials(phrases, &PhraseCommand::Ap, &PhraseCommand::sAp,
-                                        evaluate, NoHook, no_limit, clamp);
+  const SearchErrors errors = RunTrials(phrases, &PhraseCommand::Ap, &PhraseCommand::sAp, evaluate,
+                                        NoHook, no_limit, clamp);
   eval.PhraseComponentOf(phrases, ctx.phr_comp);
   return errors;
 }
@@ -249,12 +207,14 @@ SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx
   TrialEvaluator eval(ctx);
   const auto evaluate = [&](int changed) { return eval.Phrases(phrases, changed); };
   const float onset = static_cast<float>(ctx.n_f0_start);
+  const bool limit_rise = ctx.variant.limit_pause_phrase_rise;
+  const float first_lead = ctx.variant.first_phrase_lead;
   const auto limit = [&](int i, bool up) {
     PhraseCommand& p = phrases[i];
     // A command placed next to a pause stays between 1 / alpha and 0.5 / alpha before
     // the pause end.
     if (p.pauseEnd > 0.0f) {
-      if (up && !kEarlierBuild) p.T0 = std::min(p.T0, p.pauseEnd - 0.5f / p.alpha);
+      if (up && limit_rise) p.T0 = std::min(p.T0, p.pauseEnd - 0.5f / p.alpha);
       if (!up) p.T0 = std::max(p.T0, p.pauseEnd - 1.0f / p.alpha);
     }
     if (i != 0) return;
@@ -264,15 +224,15 @@ SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx
     }
     // The first command stays before the onset, at the rise time of its response.
     p.T0 = std::min(p.T0, onset);
-    if (kEarlierBuild) {
-      p.T0 = onset - kEarlierFirstPhraseLead;
+    if (first_lead > 0.0f) {
+      p.T0 = onset - first_lead;  // the earlier build
     } else {
       const float before_onset = onset > p.T0 ? 1.0f : 0.0f;
       if (before_onset - 1.0f / p.alpha != 0.0f) p.T0 = onset - 1.0f / p.alpha;
     }
   };
-  const SearchErrors errors = RunTrials(phrases, &PhraseCommand::T0, &PhraseCommand::sT0,
-                                        evaluate, NoHook, limit, NoHook);
+  const SearchErrors errors =
+      RunTrials(phrases, &PhraseCommand::T0, &PhraseCommand::sT0, evaluate, NoHook, limit, NoHook);
   eval.PhraseComponentOf(phrases, ctx.phr_comp);
   return errors;
 }
@@ -290,10 +250,10 @@ struct SearchStep {
 struct FitPlan {
   const SearchStep* steps;
   int n_steps;
-  float first_cur;         // cur before the first pass, so that it runs
+  float first_cur;  // cur before the first pass, so that it runs
   float threshold;
-  const char* pass_log;    // prev, exp(prev)
-  const char* pass_out;    // prev, and (exp(prev) - 1) * 100 when percent is set
+  const char* pass_log;  // prev, exp(prev)
+  const char* pass_out;  // prev, and (exp(prev) - 1) * 100 when percent is set
   bool percent;
   const char* deadlock;
 };
@@ -322,11 +282,21 @@ void RunPassLoop(Run& run, const FitPlan& plan, const SearchContext& ctx,
     for (int s = 0; s < plan.n_steps; ++s) {
       SearchErrors e;
       switch (plan.steps[s].search) {
-        case Search::kAa: e = SearchAa(run.accents, pass_ctx); break;
-        case Search::kT1: e = SearchT1(run.accents, pass_ctx); break;
-        case Search::kT2: e = SearchT2(run.accents, pass_ctx); break;
-        case Search::kAp: e = SearchAp(run.phrases, pass_ctx); break;
-        case Search::kT0: e = SearchT0(run.phrases, pass_ctx); break;
+        case Search::kAa:
+          e = SearchAa(run.accents, pass_ctx);
+          break;
+        case Search::kT1:
+          e = SearchT1(run.accents, pass_ctx);
+          break;
+        case Search::kT2:
+          e = SearchT2(run.accents, pass_ctx);
+          break;
+        case Search::kAp:
+          e = SearchAp(run.phrases, pass_ctx);
+          break;
+        case Search::kT0:
+          e = SearchT0(run.phrases, pass_ctx);
+          break;
         case Search::kFb:
           SearchFb(e.before, e.after, fb_ctx.target, fb_ctx.phr_comp, fb_ctx.acc_comp, run.ln_fb,
                    run.fb_search, run.n_frames, run.n_f0_start, run.n_f0_stop, fb_ctx.weight,
@@ -361,6 +331,8 @@ SearchContext ContextOf(Run& run, std::span<const float> target, int mode) {
   ctx.evaluation = run.evaluation;
   ctx.refined = run.refined != 0;
   ctx.negative_accents = run.negative_accents != 0;
+  ctx.variant = run.variant;
+  ctx.cache = &run.trial_cache;
   return ctx;
 }
 
@@ -402,11 +374,17 @@ void SeparateAccentFit(Run& run) {
   Log(run.io, "Optimizing accents, threshold : %f !\n", run.error);
   std::fprintf(run.io.out, "Optimizing accents, threshold : %f !\n", run.error);
   SetUnitWeights(run);
-  const FitPlan plan{kSteps, 3, 1.0f, run.error, "*****total_delta %f = %f\n",
-                     "*****total_delta %f (log f0) = %f%% (lin f0)\n", true, kSeparateDeadlock};
+  const FitPlan plan{kSteps,
+                     3,
+                     1.0f,
+                     run.error,
+                     "*****total_delta %f = %f\n",
+                     "*****total_delta %f (log f0) = %f%% (lin f0)\n",
+                     true,
+                     kSeparateDeadlock};
   const SearchContext ctx = ContextOf(run, run.hfc, 0);
   RunPassLoop(run, plan, ctx, ctx);
-  if (kEarlierBuild) {
+  if (run.variant.earlier_messages) {
     for (int i = 0; i < static_cast<int>(run.accents.size()); ++i) {
       const AccentCommand& a = run.accents[i];
       Log(run.io, "Acc %i Aa %f T1 %f T2 %f %i %i pol %i\n", i, a.Aa, a.T1, a.T2, a.T1free,
@@ -425,8 +403,14 @@ void SeparatePhraseFit(Run& run) {
   InitPhraseSearch(run.phrases);
   Log(run.io, "Optimizing phrases, threshold: %f !\n", run.error);
   std::fprintf(run.io.out, "Optimizing phrases, threshold: %f !\n", run.error);
-  const FitPlan plan{kSteps, 2, 1.0f, run.error, "******total_delta %f = %f Hz\n",
-                     "*****total_delta %f (log f0) = %f%% (lin f0)\n", true, kSeparateDeadlock};
+  const FitPlan plan{kSteps,
+                     2,
+                     1.0f,
+                     run.error,
+                     "******total_delta %f = %f Hz\n",
+                     "*****total_delta %f (log f0) = %f%% (lin f0)\n",
+                     true,
+                     kSeparateDeadlock};
   const SearchContext ctx = ContextOf(run, run.lfc, 0);
   RunPassLoop(run, plan, ctx, ctx);
 }
@@ -445,8 +429,14 @@ void SplineFit(Run& run) {
   std::fprintf(run.io.out, "Fitting to spline contour !\n");
   SearchStep steps[6];
   const int n = JointSteps(run, kAll, steps);
-  const FitPlan plan{steps, n, 1.0f, run.error, "******total_delta %f = %f Hz\n",
-                     "*****total_delta %f (log f0) = %f %% (lin f0)\n", true, kSeparateDeadlock};
+  const FitPlan plan{steps,
+                     n,
+                     1.0f,
+                     run.error,
+                     "******total_delta %f = %f Hz\n",
+                     "*****total_delta %f (log f0) = %f %% (lin f0)\n",
+                     true,
+                     kSeparateDeadlock};
   const SearchContext ctx = ContextOf(run, run.lf0_spline, 1);
   RunPassLoop(run, plan, ctx, ctx);
 }

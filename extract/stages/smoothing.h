@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/build_variant.h"
-#include "extract/types.h"
+#include "extract/model/types.h"
 
 namespace extract {
 
@@ -31,9 +30,6 @@ inline constexpr const char* kFilterFileName = "accent1Hz.fir";
 
 // Frames before the analysed stretch that the filter still sees as contour.
 inline constexpr int kFilterMargin = 10;
-
-// Length of the smoothing windows (the earlier build smooths over 100 ms).
-inline constexpr int kSmoothingWindowMs = kEarlierBuild ? 100 : 250;
 
 // Largest filter: the input is extended by 500 frames on each side.
 inline constexpr int kMaxFilterOrder = 501;
@@ -60,10 +56,10 @@ void FillGaps(std::span<const float> time, std::span<float> lf0_spline, int n_f0
               int n_f0_stop);
 
 // Replaces lf0_spline from n_f0_start to n_f0_stop by piecewise cubics over windows of
-// window_ms (25 frames at 10 ms) that advance by 18 frames; each window after the first
-// of a voiced run keeps the value and slope (slope, log units per second) that the
-// previous one gave its first frame. Windows of fewer than 4 frames, and windows whose
-// system is singular, stay unsmoothed.
+// window_ms (25 frames at 10 ms; the earlier build smooths over 100 ms, see BuildVariant)
+// that advance by 18 frames; each window after the first of a voiced run keeps the value
+// and slope (slope, log units per second) that the previous one gave its first frame.
+// Windows of fewer than 4 frames, and windows whose system is singular, stay unsmoothed.
 void SmoothContour(std::span<const float> time, std::span<float> lf0_spline, std::span<float> slope,
                    int n_f0_start, int n_f0_stop, int window_ms = 250);
 

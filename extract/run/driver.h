@@ -1,8 +1,9 @@
 // The Conturon run: command line, files, the stages in order, the per-run table.
 #pragma once
 
-#include "extract/refined_mode.h"
-#include "extract/types.h"
+#include "extract/model/build_variant.h"
+#include "extract/model/types.h"
+#include "extract/run/command_line.h"
 
 namespace extract {
 
@@ -11,9 +12,11 @@ namespace extract {
 // file name and files that cannot be opened. evaluation picks the trial computation of the
 // refinement (both give the same commands up to rounding). Leading options ("--refined";
 // Contura: "--positive") are taken out first; Contura runs the refined mode with negative
-// accent commands.
+// accent commands. variant is the build the run behaves as (Conturon-earlier passes
+// kEarlierVariant).
 int RunConturon(int argc, char** argv, RunIo io,
                 TrialEvaluation evaluation = TrialEvaluation::kIncremental,
-                ExtractionProgram program = ExtractionProgram::kConturon);
+                ExtractionProgram program = ExtractionProgram::kConturon,
+                const BuildVariant& variant = StartVariant());
 
 }  // namespace extract

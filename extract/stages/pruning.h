@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "extract/types.h"
+#include "extract/model/run_state.h"
 
 namespace extract {
 

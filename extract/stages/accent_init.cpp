@@ -1,12 +1,11 @@
-#include "extract/accent_init.h"
+#include "extract/stages/accent_init.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "extract/build_variant.h"
-#include "extract/phrase_init.h"
-#include "extract/pruning.h"
+#include "extract/stages/phrase_init.h"
+#include "extract/stages/pruning.h"
 
 namespace extract {
 namespace {
@@ -44,22 +43,6 @@ float Diff(std::span<const float> v, int k, int n_frames) {
 
 }  // namespace
 
-bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop, int n_frames,
-                     int half, int k, std::FILE* out) {
-  const int lo = std::max({k - half, n_f0_start - 5, 0});
-  const int hi =
-      std::min({k + half + 1, n_f0_stop + 5, n_frames - 1, static_cast<int>(values.size())});
-  if (lo >= hi) return true;
-  if (k < 0 || k >= static_cast<int>(values.size())) return false;
-  for (int i = lo; i < hi; ++i) {
-    if (i != k && !(values[i] > values[k])) {
-      if constexpr (kEarlierBuild) Print(out, "Found smaller value at %i\n", i);
-      return false;
-    }
-  }
-  return true;
-}
-
 void ScanMinima(Run& run) {
   const int n = run.n_frames;
   run.d_hfc.assign(n, 0.0f);
@@ -73,7 +56,7 @@ void ScanMinima(Run& run) {
     if (k > 0 && run.d_hfc[k - 1] <= 0.0f && run.d_hfc[k] > 0.0f) {
       Print(run.io.out, "Found minimum! at %i acc_cnt %i\n", k, static_cast<int>(accents.size()));
       if (IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop, n, kAccentMinimumHalf, k,
-                          run.io.out)) {
+                          run.io.out, run.variant)) {
         if (!accents.empty()) {
           accents.back().T2 = static_cast<float>(k);
           Print(run.io.out, "Found end of new acc cmd at %f acc_cnt %i\n", accents.back().T2,
@@ -85,7 +68,7 @@ void ScanMinima(Run& run) {
     PhraseMinimumAt(run, k);
   }
   // The last minimum opens no accent: nothing rises after it within the stretch.
-  if (!accents.empty() && !kEarlierBuild) accents.pop_back();
+  if (!accents.empty() && run.variant.drop_last_minimum_command) accents.pop_back();
   if (!accents.empty()) accents.back().T2 = static_cast<float>(run.n_f0_stop);
   Print(run.io.log, "Positive only accent commands based on minimum criterion\n");
   for (size_t i = 0; i < accents.size(); ++i) {
@@ -129,24 +112,26 @@ std::vector<HfcSegment> BuildHfcSegments(std::span<const float> d_hfc, int n_f0_
 }
 
 void DerivativeCriterion(Run& run, float onset_mean) {
+  const BuildVariant& variant = run.variant;
   std::vector<AccentCommand> list;
   bool open = false;
   for (size_t i = 0; i < run.segments.size(); ++i) {
     const HfcSegment& seg = run.segments[i];
-    const bool long_enough = seg.length > kShortSegmentFrames;
+    const bool long_enough = seg.length > variant.short_segment_frames;
     if (open) {
       if (seg.pol == -1 && long_enough &&
-          (kEarlierBuild || IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop, run.n_frames,
-                                            kAccentMinimumHalf, seg.end + 1, run.io.out))) {
+          (!variant.close_at_strict_minimum ||
+           IsStrictMinimum(run.hfc, run.n_f0_start, run.n_f0_stop, run.n_frames, kAccentMinimumHalf,
+                           seg.end + 1, run.io.out, variant))) {
         list.back().T2 = static_cast<float>(seg.peak_frame - kSlopeLead);
         open = false;
       }
     } else if (seg.pol == 1 && long_enough) {
-      const int onset =
-          (i == 0 && !kEarlierBuild) ? seg.start - kFirstRiseLead : seg.peak_frame - kSlopeLead;
+      const int onset = (i == 0 && variant.first_rise_lead) ? seg.start - kFirstRiseLead
+                                                            : seg.peak_frame - kSlopeLead;
       list.push_back(NewAccent(static_cast<float>(onset)));
       open = true;
-    } else if (seg.pol == -1 && long_enough && i <= (kEarlierBuild ? 0u : 1u)) {
+    } else if (seg.pol == -1 && long_enough && i < variant.fall_start_segments) {
       // The stretch begins on a fall: its accent began before the voicing.
       list.push_back(NewAccent(static_cast<float>(run.n_f0_start - kSlopeLead),
                                static_cast<float>(seg.peak_frame - kSlopeLead)));
@@ -164,7 +149,7 @@ void DerivativeCriterion(Run& run, float onset_mean) {
 }
 
 void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>& accents,
-                       const RunIo& io) {
+                       const RunIo& io, const BuildVariant& variant) {
   size_t i = 0;
   while (i < accents.size()) {
     AccentCommand& a = accents[i];
@@ -176,7 +161,7 @@ void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>
     a.T2free = 1;
     if (first && !pauses.empty()) {
       a.T1free = 0;
-      a.T1min = pauses.front().end - (kEarlierBuild ? 1.0f : 4.0f) / a.beta;
+      a.T1min = pauses.front().end - variant.first_bound_lead / a.beta;
     }
     if (last && !pauses.empty()) {
       a.T2free = 0;
@@ -190,9 +175,9 @@ void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>
         a.T2max = p.start;
       }
       if (p.start <= t1 && t1 < p.end && !first) {  // begins inside the pause
-        a.T1 = kEarlierBuild ? p.end : p.end - 1.0f / a.beta;
+        a.T1 = variant.onset_before_pause_end ? p.end - 1.0f / a.beta : p.end;
         a.T1free = 0;
-        a.T1min = p.end - (kEarlierBuild ? 1.0f : 2.0f) / a.beta;
+        a.T1min = p.end - variant.pause_bound_lead / a.beta;
       }
       if (t1 < p.start && t2 > p.end) {  // spans the pause: keep the longer side
         if (t2 - p.end >= p.start - t1) {
@@ -214,7 +199,7 @@ void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>
     }
     if (!removed) ++i;
   }
-  if constexpr (kEarlierBuild) return;
+  if (!variant.bound_pause_neighbours) return;
   for (size_t k = 0; k + 1 < accents.size(); ++k) {
     AccentCommand& a = accents[k];
     AccentCommand& b = accents[k + 1];
@@ -259,16 +244,18 @@ void AdjustAccentEnds(std::span<const Pause> pauses, std::vector<AccentCommand>&
   }
 }
 
-void DropShortAccents(std::vector<AccentCommand>& accents, const RunIo& io) {
+void DropShortAccents(std::vector<AccentCommand>& accents, const RunIo& io,
+                      const BuildVariant& variant) {
+  const float short_frames = variant.short_accent_frames;
   size_t k = 0;
   while (k < accents.size()) {
     const AccentCommand a = accents[k];
     Print(io.log, "%i T1 %f T2 %f %f\n", static_cast<int>(k), a.T1, a.T2, a.T2 - a.T1);
-    if (a.T2 - a.T1 > kShortAccentFrames) {
+    if (a.T2 - a.T1 > short_frames) {
       ++k;
       continue;
     }
-    if (a.T1free == 1 && a.T2free == 1 && !kEarlierBuild) {
+    if (a.T1free == 1 && a.T2free == 1 && variant.short_accent_leaves_middle) {
       const float middle = (a.T1 + a.T2) / 2.0f;
       if (k > 0) accents[k - 1].T2 = middle;
       if (k + 1 < accents.size()) accents[k + 1].T1 = middle;
@@ -276,7 +263,7 @@ void DropShortAccents(std::vector<AccentCommand>& accents, const RunIo& io) {
     DeleteAccent(accents, static_cast<int>(k));
     Print(io.log, "deleting short command %i remaining!\n", static_cast<int>(accents.size()));
     // The earlier build moves on: the command that took this place is not examined.
-    if constexpr (kEarlierBuild) ++k;
+    if (variant.deletion_moves_on) ++k;
   }
 }
 

@@ -16,11 +16,10 @@
 #include <span>
 #include <vector>
 
-#include "extract/types.h"
+#include "extract/model/run_state.h"
 
 namespace extract {
 
-inline constexpr float kInitialAp = 0.1f;
 // A pause that begins less than this many frames after a command draws it (0.75 s).
 inline constexpr float kPauseReachFrames = 75.0f;
 
@@ -46,7 +45,8 @@ void LogPhraseAmplitudes(Run& run);
 // than 75 frames after a command draws that command (or the next one, when the next lies
 // before the pause end) to 1/alpha before its end. Moved commands carry the pause end in
 // pauseEnd. Every Ap becomes 0.1 (0 in the earlier build).
-void PlacePhrasesAtPauses(std::span<const Pause> pauses, std::vector<PhraseCommand>& phrases);
+void PlacePhrasesAtPauses(std::span<const Pause> pauses, std::vector<PhraseCommand>& phrases,
+                          const BuildVariant& variant = StartVariant());
 
 // Spreads the commands after each pause-anchored command evenly up to the next anchored
 // command, or, after the last one, up to one step before n_f0_stop.

@@ -10,11 +10,11 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <span>
-#include <vector>
 
-#include "extract/types.h"
+#include "extract/model/run_state.h"
+#include "extract/model/search_context.h"
+#include "extract/model/trial_evaluator.h"
 
 namespace extract {
 
@@ -23,54 +23,10 @@ void InitPhraseSearch(std::span<PhraseCommand> phrases);
 // Initial search state: T1, T2 step 2 frames upwards; Aa step 0.025, first trial downwards.
 void InitAccentSearch(std::span<AccentCommand> accents);
 
-// What a search compares. Mode 1 compares the full model ln_fb + phr_comp + acc_comp
-// with target; mode 0 the searched component alone. The error is WeightedError over
-// n_f0_start..n_f0_stop. phr_comp and acc_comp hold n_frames values each.
-struct SearchContext {
-  std::span<const float> target;
-  std::span<const float> weight;
-  std::span<float> phr_comp;
-  std::span<float> acc_comp;
-  float ln_fb = 0.0f;
-  int n_f0_start = 0;
-  int n_f0_stop = 0;
-  int mode = 1;
-  const RunIo* io = nullptr;  // SearchAa's stop at negative amplitudes; may be null
-  TrialEvaluation evaluation = TrialEvaluation::kIncremental;
-  bool refined = false;           // the first phrase command moves, 5 to 1/alpha frames early
-  bool negative_accents = false;  // negative amplitudes are normal: no stop at them
-};
-
 // Error of the list as it stands on entry and after every command has had its trial.
 struct SearchErrors {
   float before = 0.0f;
   float after = 0.0f;
-};
-
-class IncrementalTrials;
-
-// The error a search decides on: the model with the list as it stands against the
-// target. changed is the index of the only command that may differ from the list of the
-// previous call on the same evaluator (-1: any). With ctx.evaluation kReference every
-// call recomputes the whole component and the whole error; with kIncremental only the
-// frames the changed command covers are recomputed (see incremental_trials.h).
-class TrialEvaluator {
- public:
-  explicit TrialEvaluator(const SearchContext& ctx);
-  ~TrialEvaluator();
-  TrialEvaluator(const TrialEvaluator&) = delete;
-  TrialEvaluator& operator=(const TrialEvaluator&) = delete;
-  float Accents(std::span<const AccentCommand> accents, int changed);
-  float Phrases(std::span<const PhraseCommand> phrases, int changed);
-  // AccentComponent(accents, out) and PhraseComponent(phrases, out), by the evaluator's
-  // own means.
-  void AccentComponentOf(std::span<const AccentCommand> accents, std::span<float> out);
-  void PhraseComponentOf(std::span<const PhraseCommand> phrases, std::span<float> out);
-
- private:
-  const SearchContext& ctx_;
-  std::vector<float> work_;
-  std::unique_ptr<IncrementalTrials> incremental_;
 };
 
 // One trial step on one parameter for every command of the list, in list order. On

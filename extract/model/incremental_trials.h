@@ -24,8 +24,9 @@
 #include <span>
 #include <vector>
 
-#include "extract/refinement.h"
-#include "extract/types.h"
+#include "extract/model/search_context.h"
+#include "extract/model/trial_cache.h"
+#include "extract/model/types.h"
 
 namespace extract {
 
@@ -102,10 +103,13 @@ class RunningErrorSum {
 };
 
 // The incremental counterpart of the reference trial computation of the searches: same
-// context, same results for accent lists (see above for phrase lists).
+// context, same results for accent lists (see above for phrase lists). Whole components
+// and phrase tables go to and come from ctx.cache (a cache of its own when that is null).
 class IncrementalTrials {
  public:
   explicit IncrementalTrials(const SearchContext& ctx);
+  IncrementalTrials(const IncrementalTrials&) = delete;
+  IncrementalTrials& operator=(const IncrementalTrials&) = delete;
 
   // Error of the list; changed is the only command that may differ from the list of the
   // previous call (-1: any, everything is recomputed).
@@ -113,8 +117,8 @@ class IncrementalTrials {
   float Phrases(std::span<const PhraseCommand> phrases, int changed);
   // AccentComponent(accents, out) and PhraseComponent(phrases, out): the evaluator's own
   // component when it holds exactly that list, else the same values computed (phrase
-  // responses from tables). The last whole component of each kind is kept for the next
-  // search, which mostly starts from the list the previous one ended with.
+  // responses from tables). The last whole component of each kind is kept in the cache for
+  // the next search, which mostly starts from the list the previous one ended with.
   void AccentComponentOf(std::span<const AccentCommand> accents, std::span<float> out);
   void PhraseComponentOf(std::span<const PhraseCommand> phrases, std::span<float> out);
 
@@ -125,12 +129,6 @@ class IncrementalTrials {
  private:
   struct Span {
     long long lo = 0, hi = 0;  // frames [lo, hi) of the component
-  };
-  struct PhraseTable {
-    float alpha = 0.0f;
-    std::vector<float> shape, decay;  // (d alpha) alpha and exp(-d alpha) for d = 0, 1, ...
-    long long zero = 0;  // first d with exp(-d alpha) = 0 (the table's size if none)
-    long long tiny = 0;  // first d with a subnormal exp(-d alpha) (zero if none before it)
   };
 
   // What the last change of one command replaced, so that the searches' restore of a
@@ -169,6 +167,8 @@ class IncrementalTrials {
   long long PhraseTailEnd(const PhraseCommand& p);
 
   const SearchContext& ctx_;
+  TrialCache own_cache_;  // used when ctx_.cache is null
+  TrialCache& cache_;
   long long n_ = 0;                // frames of the component
   long long begin_ = 0, end_ = 0;  // frames of the error sum
   bool have_accents_ = false, have_phrases_ = false;
@@ -184,8 +184,8 @@ class IncrementalTrials {
   std::vector<Span> support_;
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
   static constexpr int kNoPrefix = 1 << 30;
-  std::vector<float> prefix_;       // see PrefixUpTo
-  int prefix_upto_ = kNoPrefix;     // prefix_ holds the commands before this one
+  std::vector<float> prefix_;    // see PrefixUpTo
+  int prefix_upto_ = kNoPrefix;  // prefix_ holds the commands before this one
   std::vector<const PhraseTable*> tables_;
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <span>
 
-#include "extract/types.h"
+#include "extract/model/types.h"
 
 namespace extract {
 
@@ -34,9 +34,7 @@ inline float AccentValueAt(const AccentCommand& a, long long j) {
 
 // What a phrase command of amplitude ap adds d frames after trunc(T0), with
 // shape = (d * alpha) * alpha and decay = exp(-d * alpha) of its time constant.
-inline float PhraseValue(float ap, float shape, float decay) {
-  return 100.0f * ap * shape * decay;
-}
+inline float PhraseValue(float ap, float shape, float decay) { return 100.0f * ap * shape * decay; }
 
 // Sets out to the phrase component of the commands: for each command, frames
 // trunc(T0) <= j < trunc(T0e) get 100 * Ap * d * alpha^2 * exp(-d * alpha) added,

@@ -1,4 +1,4 @@
-#include "extract/model.h"
+#include "extract/model/model.h"
 
 #include <algorithm>
 #include <cmath>

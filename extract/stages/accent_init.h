@@ -17,22 +17,13 @@
 #include <span>
 #include <vector>
 
-#include "extract/build_variant.h"
-#include "extract/types.h"
+#include "extract/model/run_state.h"
+#include "extract/stages/minima.h"
 
 namespace extract {
 
 inline constexpr float kAccentBeta = 0.2f;     // per frame
 inline constexpr int kAccentMinimumHalf = 15;  // frames on each side of an hfc minimum
-// hfc stretches this short open or close nothing.
-inline constexpr int kShortSegmentFrames = kEarlierBuild ? 4 : 5;
-
-// True when values[k] is strictly below every other value in lo .. hi - 1, with
-// lo = max(k - half, n_f0_start - 5, 0) and hi = min(k + half + 1, n_f0_stop + 5,
-// n_frames - 1); an empty window gives true. Frames beyond values count as absent.
-// The earlier build prints "Found smaller value at %i\n" on out for the frame that fails.
-bool IsStrictMinimum(std::span<const float> values, int n_f0_start, int n_f0_stop, int n_frames,
-                     int half, int k, std::FILE* out = nullptr);
 
 // The scan over k = 0 .. n_f0_stop: d_hfc and d_lfc (0 where the next frame is beyond
 // the contour), the minimum-criterion accent commands in run.accents with their console
@@ -48,15 +39,15 @@ std::vector<HfcSegment> BuildHfcSegments(std::span<const float> d_hfc, int n_f0_
 // Accent commands from the segments: a rise of more than 5 frames opens a command 5
 // frames before its steepest frame (20 frames before the first segment's start); a fall
 // of more than 5 frames ending in a strict hfc minimum closes it 5 frames before the
-// fall's steepest frame. Replaces run.accents and logs the list with onset_mean as
-// "offset".
+// fall's steepest frame (the earlier build: see BuildVariant). Replaces run.accents and logs the
+// list with onset_mean as "offset".
 void DerivativeCriterion(Run& run, float onset_mean);
 
 // Fits the commands to the pauses: no command begins or ends inside a pause or spans
 // one, commands inside a pause are removed ("deleting command %i remaining!\n"), and the
 // first, the last and the neighbours of a pause get T1min/T2max bounds.
 void ConstrainToPauses(std::span<const Pause> pauses, std::vector<AccentCommand>& accents,
-                       const RunIo& io);
+                       const RunIo& io, const BuildVariant& variant = StartVariant());
 
 // Aa = 10/9 of the largest hfc value from trunc(T1) to trunc(T2) - 1 (the smallest for
 // pol -1), times 1.4 for commands shorter than 40 frames. Frames outside hfc are skipped.
@@ -71,7 +62,8 @@ void AdjustAccentEnds(std::span<const Pause> pauses, std::vector<AccentCommand>&
 // Deletes commands of 5 frames or less (DeleteAccent); a deleted command with free ends
 // leaves its middle as the new end of the previous and the new onset of the next command.
 // Logs each command examined and each deletion.
-void DropShortAccents(std::vector<AccentCommand>& accents, const RunIo& io);
+void DropShortAccents(std::vector<AccentCommand>& accents, const RunIo& io,
+                      const BuildVariant& variant = StartVariant());
 
 // Logs "%i T1 %f T2 %f pol %i lock %i %i\n" per command (the earlier build does so after
 // the pause constraints).

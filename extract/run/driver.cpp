@@ -1,9 +1,6 @@
-#include "extract/driver.h"
-
-#include <unistd.h>
+#include "extract/run/driver.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,41 +9,19 @@
 #include <string>
 
 #include "base/paths.h"
-#include "extract/accent_init.h"
-#include "extract/build_variant.h"
 #include "extract/contour_input.h"
-#include "extract/model.h"
+#include "extract/model/model.h"
 #include "extract/pac_file.h"
-#include "extract/phrase_init.h"
-#include "extract/pruning.h"
 #include "extract/replace_file.h"
-#include "extract/refined_mode.h"
-#include "extract/refinement.h"
-#include "extract/smoothing.h"
+#include "extract/stages/accent_init.h"
+#include "extract/stages/phrase_init.h"
+#include "extract/stages/pruning.h"
+#include "extract/stages/refined_mode.h"
+#include "extract/stages/refinement.h"
+#include "extract/stages/smoothing.h"
 #include "extract/syllable_labels.h"
 
 namespace extract {
-
-void WaitForKey(const RunIo& io) {
-  if (io.in == nullptr || !isatty(fileno(io.in))) return;
-  std::fgetc(io.in);
-}
-
-void Print(std::FILE* f, const char* fmt, ...) {
-  if (f == nullptr) return;
-  va_list args;
-  va_start(args, fmt);
-  std::vfprintf(f, fmt, args);
-  va_end(args);
-}
-
-void Log(const RunIo& io, const char* fmt, ...) {
-  if (io.log == nullptr) return;
-  va_list args;
-  va_start(args, fmt);
-  std::vfprintf(io.log, fmt, args);
-  va_end(args);
-}
 
 namespace {
 
@@ -213,7 +188,7 @@ Step FindStretch(Run& run) {
 
 // Step 5.
 Step PrepareLogContour(Run& run) {
-  if constexpr (!kEarlierBuild) RemoveSpikes(kSpikeRatio, kSpikeFloorHz, run.lf0, run.io.out);
+  if (run.variant.remove_spikes) RemoveSpikes(kSpikeRatio, kSpikeFloorHz, run.lf0, run.io.out);
   TakeLogarithms(run.lf0, run.lf0_spline, run.weight);
   return GoOn();
 }
@@ -222,7 +197,7 @@ Step PrepareLogContour(Run& run) {
 Step SmoothSplineContour(Run& run) {
   FillGaps(run.time, run.lf0_spline, run.n_f0_start, run.n_f0_stop);
   SmoothContour(run.time, run.lf0_spline, run.slope, run.n_f0_start, run.n_f0_stop,
-                kSmoothingWindowMs);
+                run.variant.smoothing_window_ms);
   ClearOutOfRange(run.lf0_spline);
   return GoOn();
 }
@@ -266,8 +241,8 @@ Step PlaceHfcAccents(Run& run) {
     WriteSyllableTable(kSyllableTableName, run.name, run.labels, run.segments, run.io);
   }
   DerivativeCriterion(run, run.onset_mean);
-  ConstrainToPauses(run.pauses, run.accents, run.io);
-  if constexpr (kEarlierBuild) LogAccentLocks(run.accents, run.io);
+  ConstrainToPauses(run.pauses, run.accents, run.io, run.variant);
+  if (run.variant.earlier_messages) LogAccentLocks(run.accents, run.io);
   return GoOn();
 }
 
@@ -280,8 +255,8 @@ Step EstimateAmplitudes(Run& run) {
   LogPhraseAmplitudes(run);
   EstimateAccentAmplitudes(run.hfc, run.n_frames, run.accents);
   AdjustAccentEnds(run.pauses, run.accents, run.io);
-  DropShortAccents(run.accents, run.io);
-  PlacePhrasesAtPauses(run.pauses, run.phrases);
+  DropShortAccents(run.accents, run.io, run.variant);
+  PlacePhrasesAtPauses(run.pauses, run.phrases, run.variant);
   RespacePhrases(run.phrases, run.n_f0_stop);
   return GoOn();
 }
@@ -318,7 +293,8 @@ Step WriteInitialCommandsAndRefineSeparately(Run& run) {
 // from the step before; the commands read there keep both ends free.
 Step ReadStepCommands(Run& run, int step) {
   bool file_read = false;
-  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read,
+          run.variant.zero_amplitude_is_negative);
   const bool entered_here = (run.entry == 2 && step == 15) || (run.entry == 3 && step == 16);
   if (!file_read && entered_here) {
     std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
@@ -331,7 +307,7 @@ Step ReadStepCommands(Run& run, int step) {
 
 // Step 15.
 Step RefineToSpline(Run& run) {
-  if constexpr (kEarlierBuild) {
+  if (run.variant.reread_commands_per_step) {
     const Step read = ReadStepCommands(run, 15);
     if (read.next != Next::kGoOn) return read;
   }
@@ -345,7 +321,7 @@ Step RefineToSpline(Run& run) {
 
 // Step 16.
 Step RefineToExtracted(Run& run) {
-  if constexpr (kEarlierBuild) {
+  if (run.variant.reread_commands_per_step) {
     const Step read = ReadStepCommands(run, 16);
     if (read.next != Next::kGoOn) return read;
   }
@@ -361,7 +337,8 @@ Step RefineToExtracted(Run& run) {
 // Step 17: the commands as the PAC file holds them.
 Step ReadBackCommands(Run& run) {
   bool file_read = false;
-  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read,
+          run.variant.zero_amplitude_is_negative);
   if (!file_read && run.entry == 4) {
     std::fprintf(run.io.err, "*** error : entry point 4 needs the commands of %s.\n",
                  PacPath(run.name).c_str());
@@ -371,12 +348,15 @@ Step ReadBackCommands(Run& run) {
   return GoOn();
 }
 
-void ConstrainAccentsToPauses(Run& run) { ConstrainToPauses(run.pauses, run.accents, run.io); }
+void ConstrainAccentsToPauses(Run& run) {
+  ConstrainToPauses(run.pauses, run.accents, run.io, run.variant);
+}
 
 // Step 9 for entry points 2 and 3: the commands to start from.
 Step ReadStartCommands(Run& run) {
   bool file_read = false;
-  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read);
+  ReadPac(run.phrases, run.accents, run.ln_fb, run.name, run.io, &file_read,
+          run.variant.zero_amplitude_is_negative);
   if (!file_read) {
     std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
                  PacPath(run.name).c_str());
@@ -391,7 +371,7 @@ Step ReadStartCommands(Run& run) {
 Step RunCommandStages(Run& run) {
   int first = 10;
   if (run.entry == 2 || run.entry == 3) {
-    if constexpr (!kEarlierBuild) {
+    if (!run.variant.reread_commands_per_step) {
       const Step read = ReadStartCommands(run);
       if (read.next != Next::kGoOn) return read;
     }
@@ -435,8 +415,8 @@ void WriteTableAndTotalError(Run& run, std::FILE* table) {
     run.weight[k] = run.f0_rec[k].voicing != 0.0f ? 1.0f : 0.0f;
   float before = 0.0f, after = 0.0f;
   float ln_fb = run.ln_fb;
-  SearchFb(before, after, run.lf0, run.phr_comp, run.acc_comp, ln_fb, run.fb_search,
-           run.n_frames, run.n_f0_start, run.n_f0_stop, run.weight, run.io.out);
+  SearchFb(before, after, run.lf0, run.phr_comp, run.acc_comp, ln_fb, run.fb_search, run.n_frames,
+           run.n_f0_start, run.n_f0_stop, run.weight, run.io.out);
   const char* text = "*******total_delta %f = %f\n";
   std::fprintf(run.io.log, text, after, std::exp(after));
   std::fprintf(run.io.out, text, after, std::exp(after));
@@ -444,8 +424,8 @@ void WriteTableAndTotalError(Run& run, std::FILE* table) {
 
 Step RunStages(Run& run, RunFiles& files) {
   using Stage = Step (*)(Run&);
-  for (Stage stage : {ReadInputs, InitContour, FindStretch, PrepareLogContour,
-                      SmoothSplineContour, PreparePauses, FilterSplineContour}) {
+  for (Stage stage : {ReadInputs, InitContour, FindStretch, PrepareLogContour, SmoothSplineContour,
+                      PreparePauses, FilterSplineContour}) {
     const Step result = stage(run);
     if (result.next != Next::kGoOn) return result;
   }
@@ -458,10 +438,11 @@ Step RunStages(Run& run, RunFiles& files) {
 }  // namespace
 
 int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation,
-                ExtractionProgram program) {
+                ExtractionProgram program, const BuildVariant& variant) {
   Run run;
   run.io = io;
   run.evaluation = evaluation;
+  run.variant = variant;
   run.io.log = nullptr;
   std::vector<char*> args;
   if (!TakeModeOptions(argc, argv, program, run, args)) {

@@ -1,11 +1,10 @@
-#include "extract/phrase_init.h"
+#include "extract/stages/phrase_init.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "extract/accent_init.h"
-#include "extract/build_variant.h"
+#include "extract/stages/minima.h"
 
 namespace extract {
 namespace {
@@ -39,12 +38,14 @@ void PhraseMinimumAt(Run& run, int k) {
   if (phrases.empty()) return;
   const float T0 = static_cast<float>(k);
   // The earlier build spaces candidates by 0.75 s whatever the alpha argument.
-  const float spacing = kEarlierBuild ? 75.0f : run.tp_frames;
-  const int half = kEarlierBuild ? 37 : static_cast<int>(run.tp_frames / 2.0f);
+  const float fixed_spacing = run.variant.phrase_spacing_frames;
+  const float spacing = fixed_spacing > 0.0f ? fixed_spacing : run.tp_frames;
+  const int half = static_cast<int>(spacing / 2.0f);
   if (T0 - phrases.back().T0 >= spacing && static_cast<float>(run.n_f0_stop) - T0 >= spacing &&
-      IsStrictMinimum(run.lfc, run.n_f0_start, run.n_f0_stop, run.n_frames, half, k, run.io.out)) {
+      IsStrictMinimum(run.lfc, run.n_f0_start, run.n_f0_stop, run.n_frames, half, k, run.io.out,
+                      run.variant)) {
     phrases.push_back(NewPhraseCommand(run, T0));
-    if constexpr (kEarlierBuild) {
+    if (run.variant.earlier_messages) {
       Print(run.io.out, "phrase start %i %f\n", static_cast<int>(phrases.size()) - 1, T0);
     }
   }
@@ -100,7 +101,8 @@ void LogPhraseAmplitudes(Run& run) {
   }
 }
 
-void PlacePhrasesAtPauses(std::span<const Pause> pauses, std::vector<PhraseCommand>& phrases) {
+void PlacePhrasesAtPauses(std::span<const Pause> pauses, std::vector<PhraseCommand>& phrases,
+                          const BuildVariant& variant) {
   for (size_t k = 0; k < phrases.size(); ++k) {
     PhraseCommand& p = phrases[k];
     p.pauseEnd = 0.0f;
@@ -119,7 +121,7 @@ void PlacePhrasesAtPauses(std::span<const Pause> pauses, std::vector<PhraseComma
         break;
       }
     }
-    p.Ap = kEarlierBuild ? 0.0f : kInitialAp;
+    p.Ap = variant.initial_ap;
   }
 }
 

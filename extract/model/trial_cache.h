@@ -1,0 +1,41 @@
+// What the trial evaluators of one run share from search to search: the last whole
+// component of each kind with its list (a search mostly starts from the list the one before
+// it ended with) and the response tables of a few phrase time constants. Both depend on the
+// commands and the number of frames only, never on a search's target, so evaluators of any
+// context can use them. A run owns one (Run::trial_cache); its searches hand it to their
+// evaluators in SearchContext::cache.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "extract/model/types.h"
+
+namespace extract {
+
+// The response of a phrase command of time constant alpha, d frames after the command.
+struct PhraseTable {
+  float alpha = 0.0f;
+  std::vector<float> shape, decay;  // (d alpha) alpha and exp(-d alpha) for d = 0, 1, ...
+  long long zero = 0;               // first d with exp(-d alpha) = 0 (the table's size if none)
+  long long tiny = 0;  // first d with a subnormal exp(-d alpha) (zero if none before it)
+};
+
+// A whole component of one kind and the list it belongs to.
+template <class Cmd>
+struct KeptComponent {
+  std::vector<Cmd> list;
+  std::vector<float> comp;
+};
+
+struct TrialCache {
+  // Tables kept for later searches; those of further time constants stay with their search.
+  static constexpr std::size_t kPhraseTables = 4;
+
+  KeptComponent<AccentCommand> accents;
+  KeptComponent<PhraseCommand> phrases;
+  std::vector<std::shared_ptr<const PhraseTable>> phrase_tables;
+};
+
+}  // namespace extract

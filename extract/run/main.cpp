@@ -1,0 +1,21 @@
+// Conturon: finds phrase and accent commands in an f0_ascii contour. Built with
+// CONTURA_BUILD=1 it is Contura: the refined mode with negative accent commands. Built with
+// CONTURON_EARLIER_VARIANT=1 it is Conturon-earlier: the same library, run as the earlier
+// build (kEarlierVariant).
+#include "extract/run/driver.h"
+
+#ifndef CONTURA_BUILD
+#define CONTURA_BUILD 0
+#endif
+#ifndef CONTURON_EARLIER_VARIANT
+#define CONTURON_EARLIER_VARIANT 0
+#endif
+
+int main(int argc, char** argv) {
+  constexpr auto program =
+      CONTURA_BUILD ? extract::ExtractionProgram::kContura : extract::ExtractionProgram::kConturon;
+  const extract::BuildVariant& variant =
+      CONTURON_EARLIER_VARIANT ? extract::kEarlierVariant : extract::kCurrentVariant;
+  return extract::RunConturon(argc, argv, extract::RunIo{}, extract::TrialEvaluation::kIncremental,
+                              program, variant);
+}

@@ -1,11 +1,9 @@
 #include "base/line_scanner.h"
 
-#include <locale.h>
-
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -58,54 +56,59 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-namespace {
-
-template <class T>
-bool ParseWhole(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  // from_chars takes no leading '+'.
-  if (text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty() || text.front() == '-' || text.front() == '+') return false;
+std::size_t ParseDoublePrefix(std::string_view text, double& value) {
+  std::size_t start = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    start = 1;
   }
-  T parsed{};
-  const char* last = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), last, parsed);
-  if (ec != std::errc() || ptr != last) return false;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(parsed)) return false;
+  // from_chars takes neither a plus sign nor "-" before a sign; it does take "inf".
+  if (start < text.size() && (text[start] == '+' || text[start] == '-')) return 0;
+  double v = 0.0;
+  const char* first = text.data() + start;
+  const auto r = std::from_chars(first, text.data() + text.size(), v);
+  if (r.ptr == first) return 0;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Overflow or underflow, told apart by the exponent's sign: strtod gives
+    // HUGE_VAL or a value near 0.
+    const std::string_view used(first, static_cast<std::size_t>(r.ptr - first));
+    const std::size_t e = used.find_first_of("eE");
+    v = (e != std::string_view::npos && e + 1 < used.size() && used[e + 1] == '-') ? 0.0 : HUGE_VAL;
+  } else if (r.ec != std::errc()) {
+    return 0;
   }
-  value = parsed;
-  return true;
+  value = negative ? -v : v;
+  return static_cast<std::size_t>(r.ptr - text.data());
 }
 
-}  // namespace
-
-bool ParseDouble(std::string_view text, double& value) { return ParseWhole(text, value); }
-bool ParseFloat(std::string_view text, float& value) { return ParseWhole(text, value); }
-bool ParseInt(std::string_view text, long long& value) { return ParseWhole(text, value); }
+std::size_t ParseIntPrefix(std::string_view text, long long& value) {
+  std::size_t start = 0;
+  if (!text.empty() && text[0] == '+') start = 1;
+  if (start < text.size() && text[start] == '+') return 0;
+  long long v = 0;
+  const char* first = text.data() + start;
+  const auto r = std::from_chars(first, text.data() + text.size(), v, 10);
+  if (r.ptr == first || r.ec != std::errc()) return 0;
+  value = v;
+  return static_cast<std::size_t>(r.ptr - text.data());
+}
 
 std::size_t ParseLeadingDouble(std::string_view text, double& value) {
   std::size_t i = 0;
   while (i < text.size() && IsBlankChar(text[i])) ++i;
-  std::size_t start = i;
-  bool negative = false;
-  if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
-    negative = text[start] == '-';
-    ++start;
-  }
-  double parsed = 0.0;
-  const char* first = text.data() + start;
-  const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), parsed);
-  if (ptr == first || (start < text.size() && text[start] == '-')) return 0;
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond the range of double: as strtod, huge or zero by the size of the exponent.
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    const std::string copy(first, ptr);
-    parsed = strtod_l(copy.c_str(), nullptr, c_locale);
-  }
-  value = negative ? -parsed : parsed;
-  return static_cast<std::size_t>(ptr - text.data());
+  const std::size_t used = ParseDoublePrefix(text.substr(i), value);
+  return used == 0 ? 0 : i + used;
+}
+
+std::string_view CutToken(std::string_view& rest) {
+  std::size_t begin = 0;
+  while (begin < rest.size() && IsBlankChar(rest[begin])) ++begin;
+  std::size_t end = begin;
+  while (end < rest.size() && !IsBlankChar(rest[end])) ++end;
+  const std::string_view token = rest.substr(begin, end - begin);
+  rest.remove_prefix(end);
+  return token;
 }
 
 std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
@@ -115,6 +118,33 @@ std::string QuoteForMessage(std::string_view text, std::size_t maxChars) {
   }
   if (text.size() > maxChars) out += "...";
   return "'" + out + "'";
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+  double v = 0.0;
+  if (text.empty() || ParseDoublePrefix(text, v) != text.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool ParseFloat(std::string_view text, float& value) {
+  // Straight to single precision, rounded once, as strtof rounds.
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
+    text.remove_prefix(1);
+  }
+  float v = 0.0f;
+  const char* last = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), last, v);
+  if (text.empty() || ec != std::errc() || ptr != last || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool ParseInt(std::string_view text, long long& value) {
+  long long v = 0;
+  if (text.empty() || ParseIntPrefix(text, v) != text.size()) return false;
+  value = v;
+  return true;
 }
 
 }  // namespace base

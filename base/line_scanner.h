@@ -53,16 +53,28 @@ bool IsBlankChar(char ch);
 // text without leading and trailing blanks, tabs, CR and LF.
 std::string_view Trim(std::string_view text);
 
-// Locale-free numbers: the whole text must be the number (no blanks around it).
-// ParseDouble accepts what strtod accepts in the C locale except hex, inf and nan;
-// ParseInt base 10 with an optional sign.
+// Locale-free numbers: the whole text must be one number (no blanks around it), as
+// ParseDoublePrefix or ParseIntPrefix reads it, and finite (within float range for
+// ParseFloat). A value too small for a double reads as 0, as strtod gives it.
 bool ParseDouble(std::string_view text, double& value);
 bool ParseFloat(std::string_view text, float& value);
 bool ParseInt(std::string_view text, long long& value);
 
+// The longest decimal floating-point prefix of text (an optional sign, digits, a point,
+// an exponent; also "inf" and "nan"), as strtod reads it in the C locale without leading
+// blanks. Returns the number of characters used, 0 when text does not start with a number.
+std::size_t ParseDoublePrefix(std::string_view text, double& value);
+
+// A decimal integer prefix (optional sign, digits). Returns the characters used, 0 when
+// there is none or it does not fit a long long.
+std::size_t ParseIntPrefix(std::string_view text, long long& value);
+
 // The number at the start of text, with the count of characters it took (0: none), as
 // strtod in the C locale would read it after skipping leading white space.
 std::size_t ParseLeadingDouble(std::string_view text, double& value);
+
+// Cuts the first white-space separated token off rest; empty when rest is blank.
+std::string_view CutToken(std::string_view& rest);
 
 // The text shortened for a message: at most maxChars characters, control bytes as '?',
 // "..." after a cut, in single quotes.

@@ -11,16 +11,6 @@
 namespace formats {
 namespace {
 
-std::string_view CutToken(std::string_view& rest) {
-  std::size_t begin = 0;
-  while (begin < rest.size() && base::IsBlankChar(rest[begin])) ++begin;
-  std::size_t end = begin;
-  while (end < rest.size() && !base::IsBlankChar(rest[end])) ++end;
-  const std::string_view token = rest.substr(begin, end - begin);
-  rest.remove_prefix(end);
-  return token;
-}
-
 enum class Value { kNumber, kNotFinite, kNoNumber };
 
 // A whole token read as strtod would read it in the C locale (no hex): "nan", "inf" and
@@ -54,7 +44,7 @@ base::Result<F0AsciiContour> ParseF0Ascii(std::string_view text, const std::stri
     bool f0Read = false;
     std::string_view rest = line;
     for (int k = 0; k < 4; ++k) {
-      const std::string_view token = CutToken(rest);
+      const std::string_view token = base::CutToken(rest);
       if (token.empty()) break;
       double value = 0.0;
       const Value read = ParseValue(token, options.singlePrecision, value);

@@ -57,17 +57,6 @@ constexpr Field kCount{"expected the header count of line 13", "the header count
 
 bool IsBlankLine(std::string_view line) { return base::Trim(line).empty(); }
 
-// Cuts the first white-space separated token off rest; empty when rest is blank.
-std::string_view CutToken(std::string_view& rest) {
-  std::size_t begin = 0;
-  while (begin < rest.size() && base::IsBlankChar(rest[begin])) ++begin;
-  std::size_t end = begin;
-  while (end < rest.size() && !base::IsBlankChar(rest[end])) ++end;
-  const std::string_view token = rest.substr(begin, end - begin);
-  rest.remove_prefix(end);
-  return token;
-}
-
 // The line a message about the end of text names: the one after the last line end.
 int EndLine(std::string_view text) {
   base::LineScanner lines(text);
@@ -136,7 +125,7 @@ class PacParser {
       return false;
     }
     if (count < INT_MIN || count > INT_MAX) return OutOfRange(kCount);
-    const std::string_view after = CutToken(m_rest);
+    const std::string_view after = base::CutToken(m_rest);
     if (!after.empty()) {
       if (m_rules.extractionMessages) return Fail(m_tokenLine, "expected the end of the header");
       return Expected(m_tokenLine, "the end of the header", after);
@@ -199,7 +188,8 @@ class PacParser {
     std::string_view tokens[4];
     int found = 0;
     std::string_view rest = line;
-    for (std::string_view token = CutToken(rest); !token.empty(); token = CutToken(rest)) {
+    for (std::string_view token = base::CutToken(rest); !token.empty();
+         token = base::CutToken(rest)) {
       if (found < 4) {
         if (!ParseNumber(token, m_rules.singlePrecision, v[found])) {
           if (m_rules.extractionMessages)
@@ -246,7 +236,7 @@ class PacParser {
   // The next header token, across blank lines; false (with the error set) at the end.
   bool NextToken(const Field& field, std::string_view& token) {
     for (;;) {
-      token = CutToken(m_rest);
+      token = base::CutToken(m_rest);
       if (!token.empty()) return true;
       if (!m_lines.Next(m_rest)) break;
       m_tokenLine = m_lines.LineNumber();

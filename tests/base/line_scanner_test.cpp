@@ -60,10 +60,11 @@ TEST(Numbers, WholeTextLocaleFree) {
     double value;
   };
   const Case cases[] = {
-      {"1.5", true, 1.5}, {"-2", true, -2.0}, {"+3e2", true, 300.0}, {".5", true, 0.5},
-      {"1,5", false, 0},  {" 1", false, 0},   {"1 ", false, 0},      {"", false, 0},
-      {"0x10", false, 0}, {"inf", false, 0},  {"nan", false, 0},     {"1e999", false, 0},
-      {"+-1", false, 0},  {"--1", false, 0},  {"1.5.2", false, 0},   {"abc", false, 0},
+      {"1.5", true, 1.5},    {"-2", true, -2.0}, {"+3e2", true, 300.0}, {".5", true, 0.5},
+      {"1,5", false, 0},     {" 1", false, 0},   {"1 ", false, 0},      {"", false, 0},
+      {"0x10", false, 0},    {"inf", false, 0},  {"nan", false, 0},     {"1e999", false, 0},
+      {"1e-999", true, 0.0}, {"+-1", false, 0},  {"--1", false, 0},     {"1.5.2", false, 0},
+      {"abc", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,5 +1,6 @@
-# Helpers that add libraries and tests from the .cpp files of a folder, so that a new
-# source or test file needs no edit of a CMakeLists.
+# Helpers that add libraries, programs and tests, so that a new source or test file needs
+# no edit of a CMakeLists, and every program is installed the same way.
+include(GNUInstallDirs)
 
 # project_glob_library(NAME DIR [INCLUDE_ROOT root] [EXCLUDE file...] [DEPS target...]):
 # static library of DIR/*.cpp, linking DEPS publicly. Headers are included relative to
@@ -23,6 +24,18 @@ function(project_glob_library name dir)
     target_include_directories(${name} INTERFACE ${ARG_INCLUDE_ROOT})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# project_program(NAME SOURCES file... [DEPS target...] [DEFINES def...]): a program linking
+# DEPS, installed into the binary folder (bin/).
+function(project_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} project_warnings)
+  if(ARG_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # project_gtests(DIR LABEL LIBS...): one GoogleTest executable per DIR/*_test.cpp.

@@ -237,10 +237,14 @@ std::string LocateFilterFile(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return name;
-  const std::string beside = (exe.parent_path() / name).string();
-  if (std::FILE* f = std::fopen(beside.c_str(), "r")) {
-    std::fclose(f);
-    return beside;
+  // Beside the program (a build folder), then in the data folder of an installed one.
+  for (const std::filesystem::path& dir :
+       {exe.parent_path(), exe.parent_path().parent_path() / "share" / "pitchwright"}) {
+    const std::string candidate = (dir / name).string();
+    if (std::FILE* f = std::fopen(candidate.c_str(), "r")) {
+      std::fclose(f);
+      return candidate;
+    }
   }
   return name;
 }

@@ -74,7 +74,8 @@ struct FirFilter {
 
 // The filter file to open for name: name itself when it can be read (relative names
 // from the working directory), otherwise, for a bare file name, the file of that name
-// beside the running program. Returns name when neither exists.
+// beside the running program, then in share/pitchwright beside the program's folder (an
+// installed program). Returns name when none exists.
 std::string LocateFilterFile(const std::string& name);
 
 // Reads a filter file: the first line containing "ORDER OF ZERO FACTOR", a line with N,

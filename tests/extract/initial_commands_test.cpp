@@ -267,5 +267,21 @@ TEST(InitialCommands, FilterFileIsTakenFromTheWorkingDirectoryThenBesideTheProgr
   }
 }
 
+// An installed program (prefix/bin) takes the filter from prefix/share/pitchwright.
+TEST(InitialCommands, InstalledProgramFindsTheFilterInItsDataFolder) {
+  TempDir dir;
+  std::filesystem::copy_file(kFixtures + "declarative.f0_ascii", dir.File("take.f0_ascii"));
+  std::filesystem::create_directories(dir.File("prefix/bin"));
+  std::filesystem::create_directories(dir.File("prefix/share/pitchwright"));
+  std::filesystem::copy_file(ConturonPath(), dir.File("prefix/bin/Conturon"));
+  testing::WriteText(dir.File("prefix/share/pitchwright/accent1Hz.fir"),
+                     "ORDER OF ZERO FACTOR\n1\nc\n1.0\n");
+  const ProgramResult r =
+      RunProgram(dir.File("prefix/bin/Conturon"), {"take.f0_ascii", "0", "1", "0.0001", "auto", "2"},
+                 dir.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nFound filter order 1 \n"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace extract

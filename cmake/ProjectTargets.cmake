@@ -21,15 +21,16 @@ function(project_glob_library name dir)
   endif()
 endfunction()
 
-# project_gtests(DIR LABEL LIBS...): one GoogleTest executable per DIR/*_test.cpp.
-# Tests see TEST_DATA_DIR (tests/data) and the paths of the console programs.
+# project_gtests(DIR LABEL LIBS...): one GoogleTest executable per DIR/*_test.cpp, with
+# the shared helpers of tests/support. Tests see TEST_DATA_DIR (tests/data) and the paths
+# of the console programs.
 function(project_gtests dir label)
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main
-                          project_warnings)
+    target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock
+                          GTest::gtest_main project_warnings)
     target_compile_definitions(${name} PRIVATE
       TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

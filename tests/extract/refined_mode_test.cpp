@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/contour_input.h"
 #include "extract/model.h"
 #include "extract/pruning.h"
 #include "extract/refinement.h"
-#include "program_runner.h"
+#include "support/capture.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "extract/model.h"
-#include "capture.h"
-#include "test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

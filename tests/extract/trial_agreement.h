@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/driver.h"
 #include "extract/incremental_trials.h"
 #include "extract/model.h"
 #include "extract/refinement.h"
+#include "support/capture.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

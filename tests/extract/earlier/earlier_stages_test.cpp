@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "extract/build_variant.h"
-#include "../capture.h"
 #include "extract/model.h"
 #include "extract/pac_file.h"
 #include "extract/pruning.h"
 #include "extract/refinement.h"
-#include "../test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

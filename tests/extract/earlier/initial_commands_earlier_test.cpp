@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "../capture.h"
-#include "../test_support.h"
 #include "extract/accent_init.h"
 #include "extract/build_variant.h"
 #include "extract/phrase_init.h"
 #include "extract/smoothing.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

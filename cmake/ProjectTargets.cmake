@@ -21,6 +21,10 @@ function(project_glob_library name dir)
   endif()
 endfunction()
 
+# Longest run of one test in CTest, so that a hang fails instead of stopping the suite;
+# the slowest tests take a few seconds.
+set(PROJECT_TEST_TIMEOUT 120 CACHE STRING "Timeout of each CTest test in seconds")
+
 # project_gtests(DIR LABEL LIBS...): one GoogleTest executable per DIR/*_test.cpp, with
 # the shared helpers of tests/support. Tests see TEST_DATA_DIR (tests/data) and the paths
 # of the console programs.
@@ -35,7 +39,8 @@ function(project_gtests dir label)
       TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       BUILD_ROOT_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT ${PROJECT_TEST_TIMEOUT}
+                         DISCOVERY_TIMEOUT 60)
     # Executables named *_praat_test run the real Praat and carry the label "praat" too.
     # The discovery script cannot pass a list of labels, so a second include file adds it.
     if(name MATCHES "_praat_test$")

@@ -59,13 +59,20 @@ class SpawnSetup {
     posix_spawnattr_setflags(
         &attr_, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra));
   }
-  // Standard input from /dev/null, output and error to outputPath (or /dev/null).
-  void SetStreams(const fs::path& outputPath) {
+  // Standard input from /dev/null, output to outputPath (or /dev/null), error to
+  // errorPath or else with the output.
+  void SetStreams(const fs::path& outputPath, const fs::path& errorPath = {}) {
     posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     output_ = outputPath.empty() ? std::string("/dev/null") : outputPath.string();
     posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, output_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+    if (errorPath.empty()) {
+      posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+      return;
+    }
+    error_ = errorPath.string();
+    posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, error_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   void SetWorkingDir(const fs::path& dir) {
     if (dir.empty()) return;
@@ -104,6 +111,7 @@ class SpawnSetup {
   posix_spawnattr_t attr_;
   posix_spawn_file_actions_t actions_;
   std::string output_;
+  std::string error_;
   std::string dir_;
 };
 
@@ -132,7 +140,7 @@ ProcessResult RunProcess(const ProcessRequest& request) {
 
   SpawnSetup setup;
   setup.SetFlags(POSIX_SPAWN_SETPGROUP);
-  setup.SetStreams(request.outputPath);
+  setup.SetStreams(request.outputPath, request.errorPath);
   setup.SetWorkingDir(request.workingDir);
   pid_t pid = -1;
   if (const int error = setup.Spawn(request.program, request.arguments, &pid); error != 0) {

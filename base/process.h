@@ -27,6 +27,8 @@ struct ProcessRequest {
   // Where standard output and error go; empty: /dev/null. Standard input is always
   // /dev/null, so a program that waits for a key press reads end of file.
   std::filesystem::path outputPath;
+  // Where standard error goes instead, when it is to be kept apart from the output.
+  std::filesystem::path errorPath;
 };
 
 enum class ProcessOutcome {

@@ -38,20 +38,26 @@ function(project_program name)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# project_gtests(DIR LABEL LIBS...): one GoogleTest executable per DIR/*_test.cpp.
-# Tests see TEST_DATA_DIR (tests/data) and the paths of the console programs.
+# Longest run of one test in CTest, so that a hang fails instead of stopping the suite;
+# the slowest tests take a few seconds.
+set(PROJECT_TEST_TIMEOUT 120 CACHE STRING "Timeout of each CTest test in seconds")
+
+# project_gtests(DIR LABEL LIBS...): one GoogleTest executable per DIR/*_test.cpp, with
+# the shared helpers of tests/support. Tests see TEST_DATA_DIR (tests/data) and the paths
+# of the console programs.
 function(project_gtests dir label)
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main
-                          project_warnings)
+    target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock
+                          GTest::gtest_main project_warnings)
     target_compile_definitions(${name} PRIVATE
       TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       BUILD_ROOT_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT ${PROJECT_TEST_TIMEOUT}
+                         DISCOVERY_TIMEOUT 60)
     # Executables named *_praat_test run the real Praat and carry the label "praat" too.
     # The discovery script cannot pass a list of labels, so a second include file adds it.
     if(name MATCHES "_praat_test$")

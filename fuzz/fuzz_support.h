@@ -2,17 +2,16 @@
 // this process, and sinks for the readers' messages.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "base/files.h"
 
 namespace fuzz {
 
@@ -21,24 +20,13 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
-// A folder of this process under $TMPDIR (or /tmp), removed when the process exits.
+// A folder of this process under the temporary folder ($TMPDIR or /tmp), removed when
+// the process exits.
 inline const std::string& TempDir() {
-  static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fuzz-XXXXXX";
-    if (mkdtemp(templ.data()) == nullptr) std::abort();
-    return templ;
-  }();
-  static const bool cleanup_registered = [] {
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(TempDir(), ec);
-    });
-    return true;
-  }();
-  (void)cleanup_registered;
-  return dir;
+  static const base::ScopedTempDir dir("fuzz");
+  static const std::string path = dir.path().string();
+  if (path.empty()) std::abort();
+  return path;
 }
 
 // Writes bytes to TempDir()/name and returns its path.

@@ -119,6 +119,10 @@ class ModelParams {
   // Sum over tone commands of At12 (R(t-T1) - R(t-T2)) + At34 (R(t-T3) - R(t-T4)).
   double ToneComponent(double t) const;
   // Tone control response 1 - (1 + b x) e^(-b x) for x >= 0, limited by gamma; 0 before.
+  // Each step response is limited, whereas the extraction limits their difference
+  // (extract/model.h): after a long tone's end the editor's curve lies lower, e.g. At12
+  // 0.5, beta 20/s, 50 ms after T2: 0.318 here, 0.368 there. Both forms are kept on purpose
+  // (tests/model/accent_forms_test.cpp).
   double ToneResponse(double x, double beta) const;
   // ln Fb + PhraseComponent(t) + ToneComponent(t).
   double LnF0(double t) const;

@@ -44,6 +44,9 @@ void PhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> ou
 // Sets out to the accent component: for each command, frames
 // trunc(T1) <= j < trunc(T2) + 50 get Aa * g added, g the difference of the step responses
 // at T1 and (from T2 on) at T2, limited to 0.9. Frames outside out are skipped.
+// The editor limits each step response instead (editor/core/model_params.h), so after a
+// long accent's end the two differ: Aa 0.5, beta 0.2, 5 frames after T2 give 0.368 here
+// and 0.318 there. Both forms are kept on purpose (tests/model/accent_forms_test.cpp).
 void AccentComponent(std::span<const AccentCommand> accents, std::span<float> out);
 
 // mode 1: a[k] = ln_fb + b[k] + a[k]; any other mode: b[k] = ln_fb + a[k] + b[k]

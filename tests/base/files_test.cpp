@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "../write_failure.h"
+#include "support/write_failure.h"
 
 namespace base {
 namespace {

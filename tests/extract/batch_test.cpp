@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "capture.h"
-#include "program_runner.h"
+#include "support/capture.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "support/capture.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../write_failure.h"
-#include "capture.h"
 #include "extract/pac_file.h"
-#include "program_runner.h"
+#include "support/capture.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+#include "support/write_failure.h"
 
 namespace extract {
 namespace {

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "program_runner.h"
-#include "test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

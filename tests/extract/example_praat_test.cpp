@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "program_runner.h"
+#include "support/capture.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/pac_file.h"
-#include "program_runner.h"
-#include "synthetic_utterance.h"
-#include "test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/program_runner.h"
+#include "support/synthetic_utterance.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/pac_file.h"
-#include "program_runner.h"
-#include "test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

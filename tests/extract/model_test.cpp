@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "test_support.h"
+#include "support/commands.h"
 
 namespace extract {
 namespace {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/stages/accent_init.h"
+#include "support/capture.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "synthetic_utterance.h"
 #include "extract/pac_file.h"
-#include "program_runner.h"
-#include "test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/program_runner.h"
+#include "support/synthetic_utterance.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -14,11 +14,12 @@
 #include <tuple>
 #include <vector>
 
-#include "capture.h"
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
 #include "extract/pac_file.h"
-#include "program_runner.h"
+#include "support/capture.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
 #include "extract/run/command_line.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refinement.h"
-#include "program_runner.h"
+#include "support/capture.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

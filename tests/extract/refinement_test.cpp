@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/model/model.h"
-#include "test_support.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace extract {
 namespace {
 
@@ -34,10 +36,10 @@ class Captured {
   RunIo io_;
 };
 
+// The file name in a folder of this test process, removed when it ends.
 fs::path WriteTemp(const std::string& name, const std::string& content) {
-  const fs::path p = fs::temp_directory_path() / ("syllable_labels_test_" + name);
-  std::ofstream(p, std::ios::binary) << content;
-  return p;
+  static const test_support::TempDir dir("syllable-labels");
+  return dir.Write(name, content);
 }
 
 const std::string kHeader = "separator ;\nfields 1\n#\n";

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
 #include "extract/run/driver.h"
 #include "extract/stages/refinement.h"
+#include "support/capture.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

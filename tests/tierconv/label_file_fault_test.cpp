@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../write_failure.h"
+#include "support/write_failure.h"
 #include "tierconv/textgrid.h"
 
 namespace {

@@ -1,11 +1,7 @@
 #include "tierconv/textgrid.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,7 +11,8 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using tierconv::ConvertStatus;
@@ -25,66 +22,12 @@ namespace {
 const fs::path kData = fs::path(TEST_DATA_DIR) / "tierconv";
 const std::string kTierconv = std::string(BUILD_ROOT_DIR) + "/tierconv/tierconv";
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tierconv-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-struct RunResult {
-  int status = -100;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program with an argument vector, capturing its standard output and error.
-RunResult RunProgram(const std::vector<std::string>& args, const fs::path& dir) {
-  RunResult r;
-  const fs::path outPath = dir / "stdout.txt";
-  const fs::path errPath = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    if (WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return r;
+using RunResult = test_support::ProgramResult;
+using test_support::RunProgram;
+using test_support::TempDir;
+inline std::string ReadFile(const fs::path& p) { return test_support::ReadAll(p); }
+inline void WriteFile(const fs::path& p, const std::string& text) {
+  test_support::WriteAll(p, text);
 }
 
 tierconv::TierReadResult ReadText(const std::string& text, int tier = 1) {

@@ -1,11 +1,7 @@
 #include "io/compute_f0.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,8 +11,8 @@
 #include <vector>
 
 #include "io/recording.h"
-
-extern char** environ;
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using editor::CSpeechFrame;
@@ -29,12 +25,9 @@ const fs::path kWav = fs::path(TEST_DATA_DIR) / "wav";
 const std::string kWav2f0 = std::string(BUILD_ROOT_DIR) + "/wav2f0/wav2f0";
 const fs::path kExtractDir = fs::path(BUILD_ROOT_DIR) / "extract";
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using RunResult = test_support::ProgramResult;
+using test_support::RunProgram;
+inline std::string ReadFile(const fs::path& p) { return test_support::ReadAll(p); }
 
 // Praat's chosen F0 per frame (first candidate; 0 unvoiced) and the frame times.
 struct PraatPitch {
@@ -85,51 +78,12 @@ Agreement Compare(const PraatPitch& praat, const std::vector<editor::PitchFrame>
   return {static_cast<double>(decisions) / frames, static_cast<double>(gross) / both};
 }
 
-struct RunResult {
-  int status = -100;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunProgram(const std::vector<std::string>& args, const fs::path& dir) {
-  RunResult r;
-  const fs::path outPath = dir / "stdout.txt";
-  const fs::path errPath = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    if (WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return r;
-}
-
 class ComputeF0Test : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "compute-f0-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-    speech_.SetReportStream(&report_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { speech_.SetReportStream(&report_); }
 
-  fs::path dir_;
+  test_support::TempDir tempDir_{"compute-f0"};
+  fs::path dir_ = tempDir_.path();
   std::ostringstream report_;
   CSpeechFrame speech_;
 };

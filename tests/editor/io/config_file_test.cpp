@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/editor_settings.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {

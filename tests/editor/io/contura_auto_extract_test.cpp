@@ -6,7 +6,7 @@
 
 #include "io/auto_extract.h"
 #include "io/pac_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {

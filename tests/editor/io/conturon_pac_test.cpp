@@ -1,19 +1,14 @@
 // PAC files travel both ways between the editor and the extraction program: the editor's
 // file is read by Conturon, refined, written again, and read back by the editor.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "io/pac_file.h"
-#include "temp_dir.h"
-
-extern char** environ;
+#include "support/f0_ascii.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {
@@ -24,36 +19,18 @@ using testing::TempDir;
 const std::string kConturon = std::string(BUILD_ROOT_DIR) + "/extract/Conturon";
 
 int RunIn(const std::string& folder, std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test_support::RunProgram(args, folder).status;
 }
 
 // 3 s of contour: a phrase-like fall from 130 Hz with a rise-fall accent at 1.0-1.3 s.
 std::string Contour() {
   std::string text;
-  char line[96];
   for (int k = 0; k < 300; ++k) {
     const double t = k * 0.01;
     const bool voiced = k >= 20 && k < 280;
     double f0 = 130.0 - 10.0 * t;
     if (t >= 1.0 && t < 1.3) f0 *= 1.25;
-    std::snprintf(line, sizeof line, "%f %f %f %f\n", voiced ? f0 : 0.0, voiced ? 1.0 : 0.0,
-                  voiced ? 10000.0 : 0.0, voiced ? 0.9 : 0.4);
-    text += line;
+    text += test_support::F0AsciiLine(voiced ? f0 : 0.0);
   }
   return text;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "io/companion_names.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "io/pac_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "../../write_failure.h"
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
 #include "io/recording.h"
 #include "io/safe_write.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/write_failure.h"
 
 namespace editor {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "io/pitch_tier.h"
 #include "praat_batch.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "../../write_failure.h"
+#include "base/process.h"
 #include "io/praat_files.h"
 #include "io/praat_link.h"
-#include "base/process.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/write_failure.h"
 
 namespace editor {
 

@@ -4,10 +4,7 @@
 // they are started with a parent-death signal, so they end even if the test crashes.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/process.h"
 #include "io/praat_files.h"
 #include "io/praat_link.h"
-#include "base/process.h"
-
-extern char** environ;
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace test_praat {
 
@@ -34,109 +31,9 @@ using namespace ::base;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pw-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A child process that is killed and reaped when the object goes.
-class Child {
- public:
-  Child() = default;
-  // Starts argv[0] (a path) with extra "NAME=value" environment entries and standard
-  // output and error in logPath. The child dies with the test process.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-             const fs::path& logPath) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry(*e);
-      bool replaced = false;
-      for (const auto& o : env) replaced |= entry.rfind(o.substr(0, o.find('=') + 1), 0) == 0;
-      if (!replaced) envText.push_back(entry);
-    }
-    envText.insert(envText.end(), env.begin(), env.end());
-    std::vector<char*> args, envp;
-    std::vector<std::string> argText(argv);
-    for (auto& a : argText) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string log = logPath.string();
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      setpgid(0, 0);
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      execve(args[0], args.data(), envp.data());
-      _exit(127);
-    }
-    return pid_ > 0;
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool Alive() const { return pid_ > 0 && kill(pid_, 0) == 0 && IsRunningState(); }
-  // Ends the child (a stopped child too) and reaps it: SIGTERM first when graceful,
-  // so that it can clean up, and SIGKILL after a bound.
-  void Stop(bool graceful = false) {
-    if (pid_ <= 0) return;
-    if (graceful) {
-      kill(pid_, SIGTERM);
-      kill(pid_, SIGCONT);
-      for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-          pid_ = -1;
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    kill(pid_, SIGKILL);
-    kill(pid_, SIGCONT);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  bool IsRunningState() const {
-    const std::string stat = ReadText("/proc/" + std::to_string(pid_) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-  }
-  pid_t pid_ = -1;
-};
+using TempFolder = test_support::TempDir;
+using test_support::Child;
+inline std::string ReadText(const fs::path& path) { return test_support::ReadAll(path); }
 
 // Xvfb on a display of its own and Praat with its own home folder.
 class PraatSession {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "io/recording.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "io/recording.h"
 #include "praat_batch.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace editor {
 namespace {

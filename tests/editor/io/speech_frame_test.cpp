@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+#include "support/wav.h"
+
 namespace fs = std::filesystem;
 using editor::CSpeechFrame;
 using testing::ElementsAre;
@@ -24,72 +27,20 @@ namespace {
 
 const fs::path kWav = fs::path(TEST_DATA_DIR) / "wav";
 
-// Fields of a canonical 44-byte header; `extra` goes between the format fields and the
-// "data" tag, `dataTag` may be changed, and `declaredSize` overrides the data size.
-struct WavSpec {
-  std::string riff = "RIFF";
-  std::string wave = "WAVE";
-  std::string fmt = "fmt ";
-  std::uint32_t fmtSize = 16;
-  std::uint16_t formatTag = 1;
-  std::uint16_t channels = 1;
-  std::uint32_t rate = 16000;
-  std::uint16_t bits = 16;
-  std::string extra;
-  std::string dataTag = "data";
-  std::string data;
-  long long declaredSize = -1;
-};
-
-void Put16(std::string& s, std::uint16_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8);
-}
-
-void Put32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::string MakeWav(const WavSpec& w) {
-  std::string s = w.riff;
-  Put32(s, static_cast<std::uint32_t>(36 + w.data.size()));
-  s += w.wave + w.fmt;
-  Put32(s, w.fmtSize);
-  Put16(s, w.formatTag);
-  Put16(s, w.channels);
-  Put32(s, w.rate);
-  Put32(s, w.rate * w.channels * (w.bits / 8));
-  Put16(s, static_cast<std::uint16_t>(w.channels * (w.bits / 8)));
-  Put16(s, w.bits);
-  s += w.extra + w.dataTag;
-  Put32(s, w.declaredSize >= 0 ? static_cast<std::uint32_t>(w.declaredSize)
-                               : static_cast<std::uint32_t>(w.data.size()));
-  s += w.data;
-  return s;
-}
-
-std::string Samples16(const std::vector<std::int16_t>& v) {
-  std::string s;
-  for (std::int16_t x : v) Put16(s, static_cast<std::uint16_t>(x));
-  return s;
-}
+using test_support::MakeWav;
+using test_support::Samples16;
+using test_support::WavSpec;
 
 class SpeechFrameTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "speech-frame-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-    speech_.SetReportStream(&report_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { speech_.SetReportStream(&report_); }
 
   std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
+    return tempDir_.Write(name, bytes);
   }
 
-  fs::path dir_;
+  test_support::TempDir tempDir_{"speech-frame"};
+  fs::path dir_ = tempDir_.path();
   std::ostringstream report_;
   CSpeechFrame speech_;
 };

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "dialog_fixture.h"
+#include "support/wav.h"
 
 using namespace editor;
 using editor::test::DialogFixture;
@@ -41,30 +42,7 @@ void ClickWave(CEditorDlg& d) {
 }
 
 // A mono 16-bit WAV of n silent samples at 16 kHz.
-QByteArray SilentWav(int n) {
-  QByteArray data;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) data.append(char((v >> (8 * i)) & 0xFF));
-  };
-  auto u16 = [&](std::uint16_t v) {
-    data.append(char(v & 0xFF));
-    data.append(char(v >> 8));
-  };
-  data.append("RIFF");
-  u32(36 + 2 * n);
-  data.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(16000);
-  u32(32000);
-  u16(2);
-  u16(16);
-  data.append("data");
-  u32(2 * n);
-  data.append(QByteArray(2 * n, '\0'));
-  return data;
-}
+QByteArray SilentWav(int n) { return QByteArray::fromStdString(test_support::SilentWav(n)); }
 
 // Sets the clock and lets the dialog's 1 ms timer tick a few times (events are
 // processed until 5 ms have passed, so that a running timer is due at least once).

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "../capture.h"
-#include "../test_support.h"
 #include "earlier_variant.h"
 #include "extract/model/model.h"
 #include "extract/pac_file.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refinement.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "../capture.h"
-#include "../test_support.h"
 #include "earlier_variant.h"
 #include "extract/stages/accent_init.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/smoothing.h"
+#include "support/capture.h"
+#include "support/commands.h"
+#include "support/temp_dir.h"
 
 namespace extract {
 namespace {

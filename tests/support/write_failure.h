@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+
 namespace test_support {
 
 class FileSizeLimit {
@@ -50,32 +52,30 @@ class FileSizeLimit {
 
 class FullFolder {
  public:
-  FullFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "full-folder-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+  FullFolder() : dir_("full-folder") {
+    if (!dir_.ok()) {
       reason_ = std::string("cannot create a folder: ") + std::strerror(errno);
       return;
     }
-    path_ = pattern;
-    if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") != 0) {
+    const std::string& path = dir_.path().native();
+    if (mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") != 0) {
       reason_ = std::string("cannot mount a 64 KiB tmpfs to fill up (") + std::strerror(errno) +
                 "); the file size limit cases cover the same writers";
       return;
     }
     mounted_ = true;
   }
+  // Unmounts before the folder itself goes.
   ~FullFolder() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
   }
   FullFolder(const FullFolder&) = delete;
   FullFolder& operator=(const FullFolder&) = delete;
 
   bool Mounted() const { return mounted_; }
   const std::string& Reason() const { return reason_; }
-  const std::filesystem::path& Path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& Path() const { return dir_.path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
 
   // Takes up the space left with the file ".filler"; files already there stay whole.
   void Fill() const {
@@ -92,7 +92,7 @@ class FullFolder {
   // The names in the folder other than the filler, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) {
+    for (const auto& e : std::filesystem::directory_iterator(Path())) {
       const std::string name = e.path().filename().string();
       if (name != ".filler") names.push_back(name);
     }
@@ -101,7 +101,7 @@ class FullFolder {
   }
 
  private:
-  std::filesystem::path path_;
+  base::ScopedTempDir dir_;
   std::string reason_;
   bool mounted_ = false;
 };

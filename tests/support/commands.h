@@ -1,4 +1,5 @@
-// Test helpers: commands built from their times and amplitudes, counting in printed text.
+// Extraction commands built from their times and amplitudes, a run with a known minimum,
+// and reading what a run prints.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +10,10 @@
 
 #include "extract/model/run_state.h"
 
-namespace extract::testing {
+namespace test_support {
 
-inline AccentCommand Accent(float t1, float t2, float aa = 0.0f) {
-  AccentCommand a;
+inline extract::AccentCommand Accent(float t1, float t2, float aa = 0.0f) {
+  extract::AccentCommand a;
   a.T1 = t1;
   a.T2 = t2;
   a.Aa = aa;
@@ -21,8 +22,8 @@ inline AccentCommand Accent(float t1, float t2, float aa = 0.0f) {
 }
 
 // A phrase command whose response lasts to the last of n_frames frames.
-inline PhraseCommand Phrase(float t0, float ap, float alpha, int n_frames) {
-  PhraseCommand p;
+inline extract::PhraseCommand Phrase(float t0, float ap, float alpha, int n_frames) {
+  extract::PhraseCommand p;
   p.T0 = t0;
   p.T0e = static_cast<float>(n_frames - 1);
   p.Ap = ap;
@@ -39,8 +40,8 @@ inline int CountOf(const std::string& text, const std::string& what) {
 
 // A run of 100 frames analysed from 10 to 90 whose hfc has one minimum, at frame 40,
 // over a flat lfc.
-inline Run OneMinimumRun() {
-  Run run;
+inline extract::Run OneMinimumRun() {
+  extract::Run run;
   run.n_frames = 100;
   run.n_f0_start = 10;
   run.n_f0_stop = 90;
@@ -74,8 +75,8 @@ inline double FinalError(const std::string& out) {
 // Commands with every field given, as a PAC file holds them.
 namespace fields {
 
-inline PhraseCommand Phrase(float T0, float T0e, float Ap, float alpha) {
-  PhraseCommand p;
+inline extract::PhraseCommand Phrase(float T0, float T0e, float Ap, float alpha) {
+  extract::PhraseCommand p;
   p.T0 = T0;
   p.T0e = T0e;
   p.Ap = Ap;
@@ -83,8 +84,8 @@ inline PhraseCommand Phrase(float T0, float T0e, float Ap, float alpha) {
   return p;
 }
 
-inline AccentCommand Accent(float T1, float T2, float Aa, float beta) {
-  AccentCommand a;
+inline extract::AccentCommand Accent(float T1, float T2, float Aa, float beta) {
+  extract::AccentCommand a;
   a.T1 = T1;
   a.T2 = T2;
   a.Aa = Aa;
@@ -94,4 +95,16 @@ inline AccentCommand Accent(float T1, float T2, float Aa, float beta) {
 
 }  // namespace fields
 
+}  // namespace test_support
+
+// The names the extraction tests use.
+namespace extract::testing {
+using test_support::Accent;
+using test_support::CountOf;
+using test_support::FinalError;
+using test_support::Lines;
+using test_support::OneMinimumRun;
+using test_support::Phrase;
+using test_support::TotalDelta;
+namespace fields = test_support::fields;
 }  // namespace extract::testing

@@ -1,4 +1,4 @@
-// Test helper: an utterance made from known commands, as an f0_ascii text.
+// An utterance made from known commands, as an f0_ascii text.
 #pragma once
 
 #include <algorithm>
@@ -9,25 +9,24 @@
 #include <vector>
 
 #include "extract/model/model.h"
-#include "test_support.h"
+#include "support/commands.h"
+#include "support/f0_ascii.h"
 
-namespace extract::testing {
+namespace test_support {
 
-inline PhraseCommand Phrase(float t0, float ap, int n) {
-  return Phrase(t0, ap, 0.02f, n);
-}
+inline extract::PhraseCommand Phrase(float t0, float ap, int n) { return Phrase(t0, ap, 0.02f, n); }
 
 // A 4 s utterance: two phrases, five accents, leading and trailing silence, a pause of
 // 0.5 s and a few short consonant gaps. Frames in [from, to) of `unvoiced` have no F0.
 struct Utterance {
   int n = 400;
   float fb = 90.0f;
-  std::vector<PhraseCommand> phrases = {Phrase(-20, 0.45f, 400), Phrase(190, 0.35f, 400)};
-  std::vector<AccentCommand> accents = {Accent(45, 70, 0.35f), Accent(95, 125, 0.25f),
-                                        Accent(140, 160, 0.3f), Accent(235, 265, 0.4f),
-                                        Accent(300, 330, 0.2f)};
-  std::vector<std::pair<int, int>> unvoiced = {{0, 30}, {82, 86}, {170, 220}, {285, 290},
-                                               {370, 400}};
+  std::vector<extract::PhraseCommand> phrases = {Phrase(-20, 0.45f, 400), Phrase(190, 0.35f, 400)};
+  std::vector<extract::AccentCommand> accents = {Accent(45, 70, 0.35f), Accent(95, 125, 0.25f),
+                                                 Accent(140, 160, 0.3f), Accent(235, 265, 0.4f),
+                                                 Accent(300, 330, 0.2f)};
+  std::vector<std::pair<int, int>> unvoiced = {
+      {0, 30}, {82, 86}, {170, 220}, {285, 290}, {370, 400}};
 
   bool Voiced(int k) const {
     for (const auto& [from, to] : unvoiced)
@@ -36,18 +35,11 @@ struct Utterance {
   }
   std::string F0Ascii() const {
     std::vector<float> p(n), a(n);
-    PhraseComponent(phrases, p);
-    AccentComponent(accents, a);
+    extract::PhraseComponent(phrases, p);
+    extract::AccentComponent(accents, a);
     std::string text;
-    char line[128];
-    for (int k = 0; k < n; ++k) {
-      if (Voiced(k))
-        std::snprintf(line, sizeof line, "%f 1.000000 10000.000000 0.900000\n",
-                      std::exp(std::log(fb) + p[k] + a[k]));
-      else
-        std::snprintf(line, sizeof line, "0.000000 0.000000 0.000000 0.400000\n");
-      text += line;
-    }
+    for (int k = 0; k < n; ++k)
+      text += F0AsciiLine(Voiced(k) ? std::exp(std::log(fb) + p[k] + a[k]) : 0.0f);
     return text;
   }
 };
@@ -74,4 +66,11 @@ inline Utterance LongUtterance(int seconds) {
   return u;
 }
 
+}  // namespace test_support
+
+// The names the extraction tests use.
+namespace extract::testing {
+using test_support::LongUtterance;
+using test_support::Phrase;
+using test_support::Utterance;
 }  // namespace extract::testing

@@ -102,10 +102,10 @@ class ModelParams {
   static constexpr double kDefaultPacStep = 0.01;
   static constexpr std::size_t kNameCapacity = 255;  // characters of the PAC name line
 
-  double Fb = kDefaultFb;        // base frequency, Hz
-  double gamma = kDefaultGamma;  // ceiling of the tone control response
-  std::string name;              // first line of the last PAC file read (<= 255 chars)
-  int frameCount = 0;            // PAC line 7: number of F0 frames
+  double Fb = kDefaultFb;            // base frequency, Hz
+  double gamma = kDefaultGamma;      // ceiling of the tone control response
+  std::string name;                  // first line of the last PAC file read (<= 255 chars)
+  int frameCount = 0;                // PAC line 7: number of F0 frames
   double pacStep = kDefaultPacStep;  // PAC line 11, carried from file to file
   double pacReal = 0.0;              // PAC line 12
   int pacCount = 0;                  // PAC line 13
@@ -120,7 +120,7 @@ class ModelParams {
   double ToneComponent(double t) const;
   // Tone control response 1 - (1 + b x) e^(-b x) for x >= 0, limited by gamma; 0 before.
   // Each step response is limited, whereas the extraction limits their difference
-  // (extract/model.h): after a long tone's end the editor's curve lies lower, e.g. At12
+  // (extract/model/model.h): after a long tone's end the editor's curve lies lower, e.g. At12
   // 0.5, beta 20/s, 50 ms after T2: 0.318 here, 0.368 there. Both forms are kept on purpose
   // (tests/model/accent_forms_test.cpp).
   double ToneResponse(double x, double beta) const;

@@ -68,9 +68,9 @@ PitchConversion PitchToF0Ascii(const std::string& pitchPath);
 // except textGridToLab and computeF0, which default to tierconv's conversion and the
 // built-in tracker (ComputeF0, report on standard output).
 struct RecordingServices {
-  std::function<void()> ensurePraat;                                  // may ask the user
-  std::function<void(const std::string& wavPath)> requestPitch;       // Praat writes base.Pitch
-  std::function<int(const std::string& textGridPath)> textGridToLab;  // default: tierconv
+  std::function<void()> ensurePraat;                                    // may ask the user
+  std::function<void(const std::string& wavPath)> requestPitch;         // Praat writes base.Pitch
+  std::function<int(const std::string& textGridPath)> textGridToLab;    // default: tierconv
   std::function<void(F0Table& table, CSpeechFrame& speech)> computeF0;  // default: built-in
 };
 

@@ -17,7 +17,9 @@ using testing::CapturedStream;
 using testing::TempDir;
 using testing::WriteText;
 
-std::string Fixture(const std::string& name) { return std::string(TEST_DATA_DIR) + "/extract/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(TEST_DATA_DIR) + "/extract/" + name;
+}
 
 TEST(ReadF0Ascii, ReadsOneRecordPerLine) {
   CapturedIo cap;
@@ -55,9 +57,12 @@ TEST(ReadF0Ascii, OddLinesGiveRecordsWithZerosForWhatIsMissing) {
       {"text after the numbers", "100 1 2 3 4 5 abc\n", {{100, 1, 2, 3}}, ""},
       {"a word stops the line", "100 abc 2 3\n", {{100, 0, 0, 0}}, ""},
       {"binary junk", std::string(kJunk, sizeof kJunk - 1), {{0, 0, 0, 0}, {0, 0, 0, 0}}, ""},
-      {"a line of 5000 characters is one frame", "100 1 2 3" + std::string(5000, ' ') + "9 9\n1 1 1 1\n",
-       {{100, 1, 2, 3}, {1, 1, 1, 1}}, ""},
-      {"not finite numbers", "nan 1 inf 1e99\n100 1 2 3\n",
+      {"a line of 5000 characters is one frame",
+       "100 1 2 3" + std::string(5000, ' ') + "9 9\n1 1 1 1\n",
+       {{100, 1, 2, 3}, {1, 1, 1, 1}},
+       ""},
+      {"not finite numbers",
+       "nan 1 inf 1e99\n100 1 2 3\n",
        {{0, 1, 0, 0}, {100, 1, 2, 3}},
        "*** warning : PATH line 1: a number that is not finite is taken as 0.\n"},
   };
@@ -122,7 +127,8 @@ TEST(FindAnalysedStretch, NeedsThreeVoicedFramesInARow) {
   };
   const Case cases[] = {
       {"voiced throughout", Hz({100, 100, 100, 100}), true, 0, 3},
-      {"single and pair before", Hz({0, 100, 0, 100, 100, 0, 100, 100, 100, 0, 90, 0}), true, 6, 10},
+      {"single and pair before", Hz({0, 100, 0, 100, 100, 0, 100, 100, 100, 0, 90, 0}), true, 6,
+       10},
       {"three at the very end", Hz({0, 0, 100, 100, 100}), true, 2, 4},
       {"two at the very end", Hz({0, 0, 0, 100, 100}), false, 0, 0},
       {"all unvoiced", Hz({0, 0, 0, 0}), false, 0, 0},
@@ -205,7 +211,8 @@ TEST(FindPauses, ListsLongRunsAndTheRunsAtTheEnds) {
       {"trailing run", WithRuns(200, {{190, 199}}), {{189, 199}}},
       {"run ending one before the last frame", WithRuns(200, {{195, 198}}), {{194, 199}}},
       {"last frame alone", WithRuns(200, {{199, 199}}), {}},
-      {"all kinds in order", WithRuns(300, {{0, 9}, {30, 35}, {100, 160}, {290, 299}}),
+      {"all kinds in order",
+       WithRuns(300, {{0, 9}, {30, 35}, {100, 160}, {290, 299}}),
        {{0, 10}, {99, 161}, {289, 299}}},
   };
   for (const Case& c : cases) {
@@ -232,8 +239,8 @@ TEST(InterpolatePauses, DrawsLinesAcrossInnerPausesOnly) {
 
   const std::vector<Pause> four = {{0, 2}, {4, 8}, {12, 16}, {18, 19}};
   InterpolatePauses(spline, four);
-  const std::vector<float> expected = {0, 0, 0, 0, 4.0f, 4.5f, 5.0f, 5.5f, 6.0f, 0,
-                                       0, 0, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0, 0, 0};
+  const std::vector<float> expected = {0, 0, 0,    0,    4.0f, 4.5f, 5.0f, 5.5f, 6.0f, 0,
+                                       0, 0, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0,    0,    0};
   EXPECT_EQ(spline, expected);
 }
 

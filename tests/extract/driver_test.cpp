@@ -74,14 +74,30 @@ TEST(Conturon, CommandLineErrors) {
   const Case cases[] = {
       {"no arguments", {}, 255, kUsage, "", false},
       {"five arguments", {"take.f0_ascii", "4", "4", "0.0001", "auto"}, 255, kUsage, "", false},
-      {"file name without a dot", {"take", "4", "4", "0.0001", "auto", "2"}, 255,
-       "Error ! Check file name take\n", "", true},
-      {"dot only in a folder name", {"v1.2/take", "4", "4", "0.0001", "auto", "2"}, 255,
-       "Error ! Check file name v1.2/take\n", "", true},
-      {"missing contour", {"take.f0_ascii", "4", "4", "0.0001", "auto", "2"}, 0, "",
-       "take.f0_ascii does not exist!\n", true},
-      {"table folder missing", {"nodir/take.f0_ascii", "4", "4", "0.0001", "auto", "2"}, 255, "",
-       "*** error : cannot create nodir/take.4.txt.\n", true},
+      {"file name without a dot",
+       {"take", "4", "4", "0.0001", "auto", "2"},
+       255,
+       "Error ! Check file name take\n",
+       "",
+       true},
+      {"dot only in a folder name",
+       {"v1.2/take", "4", "4", "0.0001", "auto", "2"},
+       255,
+       "Error ! Check file name v1.2/take\n",
+       "",
+       true},
+      {"missing contour",
+       {"take.f0_ascii", "4", "4", "0.0001", "auto", "2"},
+       0,
+       "",
+       "take.f0_ascii does not exist!\n",
+       true},
+      {"table folder missing",
+       {"nodir/take.f0_ascii", "4", "4", "0.0001", "auto", "2"},
+       255,
+       "",
+       "*** error : cannot create nodir/take.4.txt.\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,13 +197,17 @@ TEST(Conturon, LogNamesTheFilesInOrder) {
     std::vector<std::string> opened;
   };
   const Case cases[] = {
-      {"six arguments", {"a.b.wav", "4", "4", "0.0001", "auto", "2"},
+      {"six arguments",
+       {"a.b.wav", "4", "4", "0.0001", "auto", "2"},
        {"Opening a.b.4.txt", "Opening a.b.f0_ascii", "Opening a.b.words"}},
-      {"label extension", {"a.b.wav", "4", "4", "0.0001", "auto", "2", "lab"},
+      {"label extension",
+       {"a.b.wav", "4", "4", "0.0001", "auto", "2", "lab"},
        {"Opening a.b.4.txt", "Opening a.b.f0_ascii", "Opening a.b.lab", "Opening a.b.words"}},
-      {"exit point names the table", {"a.b.wav", "4", "9", "0.0001", "auto", "2"},
+      {"exit point names the table",
+       {"a.b.wav", "4", "9", "0.0001", "auto", "2"},
        {"Opening a.b.9.txt", "Opening a.b.f0_ascii", "Opening a.b.words"}},
-      {"eight arguments use no label file", {"a.b.wav", "4", "4", "0.0001", "auto", "2", "lab", "x"},
+      {"eight arguments use no label file",
+       {"a.b.wav", "4", "4", "0.0001", "auto", "2", "lab", "x"},
        {"Opening a.b.4.txt", "Opening a.b.f0_ascii", "Opening a.b.words"}},
   };
   for (const Case& c : cases) {
@@ -216,7 +236,9 @@ TEST(Conturon, LogNamesTheFilesInOrder) {
 }
 
 TEST(Conturon, RunsThatCannotStartStopWithAMessage) {
-  static constexpr char kJunk[] = "\x7f" "ELF\x02\x01\0\0\xff\n\xfe\x01";
+  static constexpr char kJunk[] =
+      "\x7f"
+      "ELF\x02\x01\0\0\xff\n\xfe\x01";
   struct Case {
     const char* name;
     std::string contour;
@@ -237,8 +259,8 @@ TEST(Conturon, RunsThatCannotStartStopWithAMessage) {
        "*** error : take.f0_ascii has no stretch of three voiced frames.\n"},
       {"empty contour", "", Pac("take", 100, 1, 1), "4",
        "*** error : take.f0_ascii has no stretch of three voiced frames.\n"},
-      {"binary junk", std::string(kJunk, sizeof kJunk - 1),
-       Pac("take", 100, 1, 1), "4", "*** error : take.f0_ascii has no stretch of three voiced frames.\n"},
+      {"binary junk", std::string(kJunk, sizeof kJunk - 1), Pac("take", 100, 1, 1), "4",
+       "*** error : take.f0_ascii has no stretch of three voiced frames.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,9 +307,10 @@ TEST(Conturon, EntryPointsStartFromThePacFileAndExitPointsStopEarly) {
     SCOPED_TRACE(c.name);
     Folder folder;
     WriteText(folder.Path("take.f0_ascii"), ModelContour());
-    const std::string pac = "take\n\n\n\n\n\n300\n1\n1\n95.0\n0.01\n0.0\n0\n\n\n\n\n\n\n\n"
-                            "-0.2500  2.9900  0.2500  2.0000\n"
-                            " 0.7500  3.0000  0.1500 20.0000\n";
+    const std::string pac =
+        "take\n\n\n\n\n\n300\n1\n1\n95.0\n0.01\n0.0\n0\n\n\n\n\n\n\n\n"
+        "-0.2500  2.9900  0.2500  2.0000\n"
+        " 0.7500  3.0000  0.1500 20.0000\n";
     WriteText(folder.Path("take.PAC"), pac);
     const ProgramResult r = folder.Run({"take.f0_ascii", c.entry, c.exit, "0.0001", "auto", "2"});
     ASSERT_EQ(r.status, 0) << r.err;

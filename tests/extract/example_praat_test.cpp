@@ -78,17 +78,17 @@ TEST(PitchToF0Ascii, ToneThroughPraatGivesItsF0) {
   WriteText(dir.File("tone.PAC"),
             "tone\n\n\n\n\n\n100\n1\n0\n100.0\n0.01\n0.0\n0\n\n\n\n\n\n\n\n"
             "-0.4000  0.9900  0.3000  2.0000\n");
-  const ProgramResult run = RunProgram(ConturonPath(), {"tone.wav", "4", "4", "0.0001", "110", "2"},
-                                       dir.path().string());
+  const ProgramResult run =
+      RunProgram(ConturonPath(), {"tone.wav", "4", "4", "0.0001", "110", "2"}, dir.path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("*******total_delta 0.00"), std::string::npos) << run.out;
 }
 
 TEST(PitchToF0Ascii, BundledExampleMatchesItsPitchFile) {
   TempDir dir;
-  const ProgramResult convert = Tool(
-      {"python3", kConverter, kSource + "/examples/speech.Pitch", dir.File("speech.f0_ascii")},
-      dir.path().string());
+  const ProgramResult convert =
+      Tool({"python3", kConverter, kSource + "/examples/speech.Pitch", dir.File("speech.f0_ascii")},
+           dir.path().string());
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_EQ(ReadText(dir.File("speech.f0_ascii")), ReadText(kSource + "/examples/speech.f0_ascii"))
       << "remake the example with scripts/make-example.sh";

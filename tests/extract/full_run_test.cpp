@@ -20,11 +20,11 @@ namespace extract {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CapturedIo;
 using testing::CountOf;
 using testing::FinalError;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -106,8 +106,7 @@ TEST(FullRun, EndsWithAFittingModelInBothBuilds) {
                               "Optimizing phrases, threshold: 0.000100 !\n",
                               "Fitting to spline contour !\n", "Fitting to extracted contour !\n"})
         EXPECT_THAT(r.out, HasSubstr(fit));
-      EXPECT_EQ(CountOf(ReadText(f.Path("u.4.txt")), "\n"),
-                CountOf(c.f0_ascii, "\n"));
+      EXPECT_EQ(CountOf(ReadText(f.Path("u.4.txt")), "\n"), CountOf(c.f0_ascii, "\n"));
     }
   }
 }

@@ -278,8 +278,8 @@ TEST(InitialCommands, InstalledProgramFindsTheFilterInItsDataFolder) {
   testing::WriteText(dir.File("prefix/share/pitchwright/accent1Hz.fir"),
                      "ORDER OF ZERO FACTOR\n1\nc\n1.0\n");
   const ProgramResult r =
-      RunProgram(dir.File("prefix/bin/Conturon"), {"take.f0_ascii", "0", "1", "0.0001", "auto", "2"},
-                 dir.path().string());
+      RunProgram(dir.File("prefix/bin/Conturon"),
+                 {"take.f0_ascii", "0", "1", "0.0001", "auto", "2"}, dir.path().string());
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\nFound filter order 1 \n"), std::string::npos) << r.out;
 }

@@ -152,9 +152,8 @@ TEST(CommandSignals, MarksAccentSpansAndPhraseOnsets) {
                  std::vector{Phrase(-25.0f, 19.0f, 0.2f, 0.02f), Phrase(10.9f, 19.0f, 0.6f, 0.02f),
                              Phrase(25.0f, 19.0f, 0.7f, 0.02f)},
                  acc, phr);
-  const std::vector<float> acc_expected = {0,    0,    0.3f, 0.3f, 0.3f, 0.4f, 0.4f,
-                                           0.4f, 0,    0,    0,    0,    0,    0,
-                                           0,    0,    0,    0,    0.1f, 0.1f};
+  const std::vector<float> acc_expected = {0, 0, 0.3f, 0.3f, 0.3f, 0.4f, 0.4f, 0.4f, 0,    0,
+                                           0, 0, 0,    0,    0,    0,    0,    0,    0.1f, 0.1f};
   EXPECT_EQ(acc, acc_expected);
   std::vector<float> phr_expected(20, 0.0f);
   phr_expected[0] = 0.2f;

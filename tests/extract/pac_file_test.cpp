@@ -96,8 +96,8 @@ TEST(WritePac, NoCommandsLeaveTheFileUntouched) {
 
 TEST(WritePac, UnwritableFolderGivesTheOpenError) {
   CapturedIo cap;
-  EXPECT_EQ(WritePac(std::vector{Phrase(0, 10, 0.1f, 0.02f)}, {}, 4.6f,
-                     "/nonexistent-folder/take", 300, 1, cap.io()),
+  EXPECT_EQ(WritePac(std::vector{Phrase(0, 10, 0.1f, 0.02f)}, {}, 4.6f, "/nonexistent-folder/take",
+                     300, 1, cap.io()),
             0);
   EXPECT_EQ(cap.err.Text(), "*** error : PAC-file open error.\n");
 }
@@ -108,8 +108,7 @@ TEST(ReadPac, MissingFileKeepsTheLists) {
   std::vector<AccentCommand> accents;
   float ln_fb = 4.5f;
   bool file_read = true;
-  EXPECT_EQ(ReadPac(phrases, accents, ln_fb, "/nonexistent-folder/take", cap.io(), &file_read),
-            0);
+  EXPECT_EQ(ReadPac(phrases, accents, ln_fb, "/nonexistent-folder/take", cap.io(), &file_read), 0);
   EXPECT_FALSE(file_read);
   EXPECT_EQ(cap.out.Text(), "*** error : PAC-file open error.\n");
   EXPECT_EQ(phrases.size(), 1u);
@@ -153,7 +152,9 @@ std::string Header(const std::string& counts, const std::string& fb = "120.0") {
 }
 
 TEST(ReadPac, BadFilesGiveAMessageAndChangeNothing) {
-  static constexpr char kJunk[] = "\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe";
+  static constexpr char kJunk[] =
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\xff\xfe";
   struct Case {
     const char* name;
     std::string text;
@@ -164,7 +165,8 @@ TEST(ReadPac, BadFilesGiveAMessageAndChangeNothing) {
       {"empty file", "", "line 1: expected the name line."},
       {"binary junk", std::string(kJunk, sizeof kJunk - 1) + "\n\x01\x02",
        "line 2: expected the number of frames."},
-      {"header cut short", "name\n\n\n\n\n\n300\n1\n", "line 9: expected the number of accent commands."},
+      {"header cut short", "name\n\n\n\n\n\n300\n1\n",
+       "line 9: expected the number of accent commands."},
       {"negative count", Header("-1\n1") + line, "line 8: expected the number of phrase commands."},
       {"count beyond int", Header("99999999999\n0") + line,
        "line 8: expected the number of phrase commands."},

@@ -15,9 +15,9 @@
 namespace extract {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::Accent;
 using testing::CapturedStream;
+using ::testing::HasSubstr;
 
 struct PruneRun {
   PruneRun() {
@@ -36,7 +36,11 @@ struct PruneRun {
 };
 
 TEST(IndexTest, JudgesAmplitudeAgainstDuration) {
-  struct Case { const char* name; float T1, T2, Aa; int removed; };
+  struct Case {
+    const char* name;
+    float T1, T2, Aa;
+    int removed;
+  };
   const Case cases[] = {
       {"200 ms, 0.3: index 0.929", 100, 120, 0.3f, 0},
       {"50 ms, 0.5: index 0.630", 100, 105, 0.5f, 0},
@@ -87,7 +91,7 @@ TEST(DeleteAccent, HandsOverTheBoundTheNeighbourLacks) {
 
 TEST(DeleteShortAccents, RemovesRunsOfShortCommandsInOnePass) {
   PruneRun t;
-  t.run.accents = {Accent(10, 40, 0.3f), Accent(50, 55, 0.3f), Accent(60, 63, 0.3f),
+  t.run.accents = {Accent(10, 40, 0.3f),    Accent(50, 55, 0.3f),  Accent(60, 63, 0.3f),
                    Accent(70, 75.5f, 0.3f), Accent(80, 120, 0.3f), Accent(130, 130, 0.2f)};
   DeleteShortAccents(t.run);
   EXPECT_EQ(t.T1s(), (std::vector<float>{10, 70, 80}));

@@ -20,11 +20,11 @@
 namespace extract {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CapturedIo;
 using testing::CountOf;
 using testing::FinalError;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
@@ -148,7 +148,11 @@ TEST(RefinementRun, FixedBaseFrequencyStaysAndSkipsItsSearch) {
 // The earlier build reads the PAC file at the start of steps 15 and 16 as well as in
 // step 17; the current one once at entry and once in step 17.
 TEST(EarlierBuild, ReadsThePacFileAtEachLaterStep) {
-  struct Case { const char* entry; int current_reads; int earlier_reads; };
+  struct Case {
+    const char* entry;
+    int current_reads;
+    int earlier_reads;
+  };
   const Case cases[] = {{"2", 2, 3}, {"3", 2, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);

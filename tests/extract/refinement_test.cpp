@@ -16,11 +16,11 @@
 namespace extract {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::Accent;
 using testing::CapturedStream;
 using testing::CountOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::Phrase;
 
 // A run of n frames, every frame voiced and analysed from 10 to n - 11.
@@ -88,7 +88,11 @@ TEST(SearchAa, RejectedStepsReverseAndHalve) {
   InitAccentSearch(acc);
   AccentComponent(acc, t.run.hfc);
   const SearchContext ctx = t.Context(t.run.hfc, 0);
-  struct Want { int up; float step; int failed; };
+  struct Want {
+    int up;
+    float step;
+    int failed;
+  };
   const Want want[] = {{1, 0.025f, 1}, {0, 0.0125f, 0}, {1, 0.0125f, 1}, {0, 0.00625f, 0}};
   for (const Want& w : want) {
     const SearchErrors e = SearchAa(acc, ctx);
@@ -173,7 +177,7 @@ TEST(SearchT1T2, NeverCrossNeighboursOrOwnEnd) {
     EXPECT_LE(acc[1].T1, acc[1].T2);
     EXPECT_LE(acc[0].T2, acc[1].T1);
   }
-  EXPECT_LT(acc[0].T1, 80.0f);   // moved freely outwards
+  EXPECT_LT(acc[0].T1, 80.0f);  // moved freely outwards
   EXPECT_GT(acc[1].T2, 260.0f);
 }
 
@@ -202,7 +206,8 @@ TEST(SearchT0, StaysInsideItsPauseWindow) {
   // Two targets: one pulling the second command far forward, one far back.
   for (const float want : {330.0f, 200.0f}) {
     SCOPED_TRACE(want);
-    std::vector<PhraseCommand> truth = {Phrase(-40, 0.3f, alpha, 600), Phrase(want, 0.5f, alpha, 600)};
+    std::vector<PhraseCommand> truth = {Phrase(-40, 0.3f, alpha, 600),
+                                        Phrase(want, 0.5f, alpha, 600)};
     PhraseComponent(truth, t.run.lfc);
     std::vector<PhraseCommand> phr = {Phrase(-40, 0.3f, alpha, 600), Phrase(262, 0.5f, alpha, 600)};
     phr[1].pauseEnd = 300.0f;
@@ -275,8 +280,8 @@ TEST(SplineFit, ImprovesTowardsKnownCommandsAndLogsEachSearch) {
   PhraseComponent(t.run.phrases, t.run.phr_comp);
   AccentComponent(t.run.accents, t.run.acc_comp);
   for (int k = 0; k < n; ++k) model[k] = t.run.ln_fb + t.run.phr_comp[k] + t.run.acc_comp[k];
-  const float e = WeightedError(t.run.n_f0_start, t.run.n_f0_stop, t.run.lf0_spline, model,
-                                t.run.weight);
+  const float e =
+      WeightedError(t.run.n_f0_start, t.run.n_f0_stop, t.run.lf0_spline, model, t.run.weight);
   EXPECT_LT(e, 0.01f) << out;
   // ln Fb moves by at most one small step per pass; the commands take up the rest.
   EXPECT_NEAR(std::exp(t.run.ln_fb), 108.0f, 1.0f);
@@ -308,7 +313,12 @@ TEST(SplineFit, FixedBaseFrequencyIsNeverSearched) {
 // When nothing can improve, each pass leaves the error unchanged; the 21st such pass in
 // a row ends the fit with the deadlock message.
 TEST(PassLoop, StalledPassesEndInDeadlock) {
-  struct Case { const char* name; void (*fit)(extract::Run&); const char* pass_log; const char* deadlock; };
+  struct Case {
+    const char* name;
+    void (*fit)(extract::Run&);
+    const char* pass_log;
+    const char* deadlock;
+  };
   const Case cases[] = {
       {"accents", SeparateAccentFit, "*****total_delta 0.000000 = 1.000000\n",
        "Deadlock! Press any key to continue at next stage!\n"},

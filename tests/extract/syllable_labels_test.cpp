@@ -20,7 +20,11 @@ namespace fs = std::filesystem;
 // Collects what a routine prints; stdin is never read because it is not a terminal here.
 class Captured {
  public:
-  Captured() : out_(std::tmpfile()) { io_.out = out_; io_.err = out_; io_.log = nullptr; }
+  Captured() : out_(std::tmpfile()) {
+    io_.out = out_;
+    io_.err = out_;
+    io_.log = nullptr;
+  }
   ~Captured() { std::fclose(out_); }
   const RunIo& io() const { return io_; }
   std::string Text() const {
@@ -55,7 +59,11 @@ TEST(ReadSyllableLabels, StartsAtBoundaryOrPreviousEnd) {
   std::vector<SyllableLabel> labels;
   ASSERT_EQ(ReadSyllableLabels(p.string(), labels, cap.io()), 3);
   ASSERT_EQ(labels.size(), 3u);
-  struct Want { const char* text; float on, off; int digit; };
+  struct Want {
+    const char* text;
+    float on, off;
+    int digit;
+  };
   const Want want[] = {{"ka1", 31, 52, 1}, {"ta13", 52, 74, 3}, {"mo", 90, 120, 0}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(want[i].text);
@@ -65,16 +73,18 @@ TEST(ReadSyllableLabels, StartsAtBoundaryOrPreviousEnd) {
     EXPECT_NEAR(labels[i].dur, want[i].off - want[i].on, 1e-3);
     EXPECT_EQ(labels[i].digit, want[i].digit);
   }
-  EXPECT_EQ(cap.Text(), "opened " + p.string() + "\n3 syllables\n"
-                        "on 0.310000 off 0.520000 dur 0.210000 ka1 1\n"
-                        "on 0.520000 off 0.740000 dur 0.220000 ta13 3\n"
-                        "on 0.900000 off 1.200000 dur 0.300000 mo 0\n");
+  EXPECT_EQ(cap.Text(), "opened " + p.string() +
+                            "\n3 syllables\n"
+                            "on 0.310000 off 0.520000 dur 0.210000 ka1 1\n"
+                            "on 0.520000 off 0.740000 dur 0.220000 ta13 3\n"
+                            "on 0.900000 off 1.200000 dur 0.300000 mo 0\n");
   fs::remove(p);
 }
 
 TEST(ReadSyllableLabels, WordContainingSilIsABoundary) {
-  const fs::path p = WriteTemp("silent.lab", kHeader + "0.500000 26 silent\n0.800000 26 na\n"
-                                                       "1.000000 26 <P>\n1.100000 26 ri4\n");
+  const fs::path p = WriteTemp("silent.lab", kHeader +
+                                                 "0.500000 26 silent\n0.800000 26 na\n"
+                                                 "1.000000 26 <P>\n1.100000 26 ri4\n");
   Captured cap;
   std::vector<SyllableLabel> labels;
   ASSERT_EQ(ReadSyllableLabels(p.string(), labels, cap.io()), 2);
@@ -88,10 +98,9 @@ TEST(ReadSyllableLabels, WordContainingSilIsABoundary) {
 TEST(ReadSyllableLabels, LongTextsAreCut) {
   const std::string long_text(300, 'a');
   const std::string long_word(150, 'b');
-  const fs::path p = WriteTemp("long.lab", kHeader + "0.500000 26 " + long_word + "\n" +
-                                               "0.700000 " + long_text + " x\n" +
-                                               "0.900000 26 " + long_text + "1\n" +
-                                               "1.100000 26 end\n");
+  const fs::path p =
+      WriteTemp("long.lab", kHeader + "0.500000 26 " + long_word + "\n" + "0.700000 " + long_text +
+                                " x\n" + "0.900000 26 " + long_text + "1\n" + "1.100000 26 end\n");
   Captured cap;
   std::vector<SyllableLabel> labels;
   ASSERT_EQ(ReadSyllableLabels(p.string(), labels, cap.io()), 4);
@@ -106,7 +115,11 @@ TEST(ReadSyllableLabels, LongTextsAreCut) {
 }
 
 TEST(ReadSyllableLabels, OddFilesGiveWhatCanBeRead) {
-  struct Case { const char* name; std::string content; int count; };
+  struct Case {
+    const char* name;
+    std::string content;
+    int count;
+  };
   const Case cases[] = {
       {"empty", "", 0},
       {"header only", kHeader, 0},
@@ -137,15 +150,19 @@ TEST(ReadSyllableLabels, RandomFilesAreReadSafely) {
     state = state * 1664525u + 1013904223u;
     return state >> 8;
   };
-  const char* pieces[] = {"sil", "#", "<P>", "26", "1e38", "-0.5", "nan", " ", "\t", "\n",
-                          "\r\n", "0.25", "ka1", "inf", "\0"};
+  const char* pieces[] = {"sil", "#",  "<P>",  "26",   "1e38", "-0.5", "nan", " ",
+                          "\t",  "\n", "\r\n", "0.25", "ka1",  "inf",  "\0"};
   for (int file = 0; file < 200; ++file) {
     std::string content;
     const int parts = static_cast<int>(next() % 400);
     for (int i = 0; i < parts; ++i) {
       switch (next() % 4) {
-        case 0: content += std::string(next() % 600, static_cast<char>('a' + next() % 26)); break;
-        case 1: content.push_back(static_cast<char>(next() % 256)); break;
+        case 0:
+          content += std::string(next() % 600, static_cast<char>('a' + next() % 26));
+          break;
+        case 1:
+          content.push_back(static_cast<char>(next() % 256));
+          break;
         default: {
           const char* piece = pieces[next() % (sizeof pieces / sizeof pieces[0])];
           content += piece[0] == '\0' ? std::string(1, '\0') : std::string(piece);
@@ -185,7 +202,10 @@ TEST(ReadSyllableLabels, CrOnlyLineEnds) {
 }
 
 TEST(MostlyInside, CountsSegmentsThatStickOutByAtMostHalf) {
-  struct Case { float on, off, start, end; bool inside; };
+  struct Case {
+    float on, off, start, end;
+    bool inside;
+  };
   const Case cases[] = {
       {100, 200, 120, 150, true},   // wholly inside
       {100, 200, 100, 200, true},   // same span

@@ -102,7 +102,8 @@ TEST(RunningErrorSum, MovesLongRunsOfTiesAndBinadesExactly) {
       const bool sparse = trial % 2 == 1;
       for (std::size_t i = 0; i < fresh.size(); ++i)
         if (!sparse || i % 150 == 7) terms[lo + i] = fresh[i];
-      const std::span<const float> was = sparse ? std::span<const float>(before) : std::span<const float>();
+      const std::span<const float> was =
+          sparse ? std::span<const float>(before) : std::span<const float>();
       ASSERT_EQ(sum.Update(terms, lo, hi, was), SequentialSum(terms)) << n << " trial " << trial;
       if (trial % 3 == 0) {
         std::copy(before.begin(), before.end(), terms.begin() + lo);

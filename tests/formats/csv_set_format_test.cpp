@@ -1,10 +1,9 @@
-#include "formats/csv_set.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "formats/csv_set.h"
 #include "utf16.h"
 
 namespace formats::csv_set {

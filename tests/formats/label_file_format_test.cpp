@@ -1,5 +1,3 @@
-#include "formats/label_file.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/number_format.h"
+#include "formats/label_file.h"
 #include "utf16.h"
 
 namespace formats::label_file {
@@ -50,7 +49,9 @@ const Case kCases[] = {
     {"garbage",
      kHead + "abc def\n\x01\x02\n",
      "",
-     {"a.lab:4: expected a time, found 'abc'", "a.lab:5: expected a time, found '?" "?'"},
+     {"a.lab:4: expected a time, found 'abc'",
+      "a.lab:5: expected a time, found '?"
+      "?'"},
      ""},
     {"time alone",
      kHead + "0.4\n",

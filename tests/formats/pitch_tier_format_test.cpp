@@ -1,5 +1,3 @@
-#include "formats/pitch_tier.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "formats/pitch_tier.h"
 
 namespace formats::pitch_tier {
 namespace {

@@ -1,10 +1,9 @@
-#include "formats/praat_pitch.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "formats/praat_pitch.h"
 #include "utf16.h"
 
 namespace formats::praat_pitch {

@@ -1,9 +1,8 @@
-#include "formats/settings_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "formats/settings_file.h"
 #include "utf16.h"
 
 namespace formats::settings_file {

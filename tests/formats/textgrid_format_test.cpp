@@ -1,11 +1,10 @@
-#include "formats/textgrid.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/files.h"
+#include "formats/textgrid.h"
 #include "utf16.h"
 
 namespace formats::textgrid {

@@ -1,5 +1,5 @@
 // The accent component has two forms on purpose. The extraction limits the difference of
-// the two step responses to the ceiling (extract/model.h); the editor limits each step
+// the two step responses to the ceiling (extract/model/model.h); the editor limits each step
 // response by gamma before taking the difference (editor/core/model_params.h). They agree
 // while an accent rises and on its plateau, and part after the end of a long accent,
 // where the editor's curve falls from a lower value. Neither is to be made the other.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "extract/types.h"
+#include "extract/model/types.h"
 
 namespace test_support {
 

@@ -19,10 +19,10 @@
 namespace extract {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::Accent;
 using testing::CapturedStream;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::Phrase;
 
 const testing::EarlierVariantSelection kEarlier;  // this test belongs to the earlier build
@@ -106,8 +106,7 @@ TEST(EarlierSeparateAccentFit, ListsTheCommandsAfterTheFit) {
   AccentComponent(t.run.accents, t.run.hfc);
   t.run.error = 0.0001f;
   SeparateAccentFit(t.run);
-  EXPECT_THAT(t.log.Text(),
-              HasSubstr("Acc 0 Aa 0.300000 T1 100.000000 T2 150.000000 1 1 pol 1\n"));
+  EXPECT_THAT(t.log.Text(), HasSubstr("Acc 0 Aa 0.300000 T1 100.000000 T2 150.000000 1 1 pol 1\n"));
 }
 
 TEST(EarlierReadPac, ZeroAmplitudeIsNegative) {

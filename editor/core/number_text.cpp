@@ -25,6 +25,17 @@ std::string FormatFixed(double value, int precision, int width) {
   return text;
 }
 
+std::string FormatRounded(double value, int decimals) {
+  std::string text = FormatFixed(value, decimals);
+  if (!std::isfinite(value)) return text;
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
 std::string FormatInt(long long value, int width) {
   std::string text = std::to_string(value);
   if (width > 0 && text.size() < static_cast<std::size_t>(width)) {

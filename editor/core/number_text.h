@@ -12,6 +12,10 @@ namespace editor {
 // (never cut). Non-finite values print as "nan", "inf" or "-inf".
 std::string FormatFixed(double value, int precision, int width = 0);
 
+// A number for reading at a glance: rounded to `decimals` places, trailing zeros and a
+// bare point dropped, no minus sign on a value that rounds to zero ("0.1235", "150", "0").
+std::string FormatRounded(double value, int decimals);
+
 // printf "%<width>d".
 std::string FormatInt(long long value, int width = 0);
 

@@ -142,6 +142,7 @@ void CEditorDlg::RefreshModel() {
 
   // 10-11.
   UpdateData(false);
+  UpdateTitle();
   InvalidatePanel(m_f0Panel);
   InvalidatePanel(m_tonePanel);
   InvalidatePanel(m_phrasePanel);

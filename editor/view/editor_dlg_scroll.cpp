@@ -3,11 +3,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSlider>
+#include <algorithm>
 
 #include "core/scroll_maths.h"
 #include "view/editor_dlg.h"
 #include "view/editor_dlg_sync.h"
 #include "view/editor_ids.h"
+#include "view/sound_excerpt.h"
 
 namespace editor {
 
@@ -36,6 +38,15 @@ void CEditorDlg::OnZoomOut() {
 
 void CEditorDlg::OnWholeRange() {
   for (CPlotPanel* panel : TimePanels()) panel->ResetView();
+  UpdateThumb();
+  for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
+}
+
+void CEditorDlg::ZoomAbout(double anchorS, double factor) {
+  const TimeWindow w =
+      ZoomWindowAbout(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax(), anchorS, factor,
+                      m_wavePanel.FullXMin(), m_wavePanel.FullXMax());
+  for (CPlotPanel* panel : TimePanels()) panel->SetVisibleX(w.startS, w.endS);
   UpdateThumb();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
 }
@@ -147,6 +158,24 @@ void CEditorDlg::TogglePlayback() {
     return;
   }
   StartPlayback(m_wavPath);
+}
+
+void CEditorDlg::TogglePlayVisible() {
+  if (m_playing) {
+    m_playing = 0;
+    m_sound->Stop();
+    return;
+  }
+  const double startS = std::max(m_wavePanel.VisibleXMin(), 0.0);
+  const double endS = m_wavePanel.VisibleXMax();
+  if (!m_excerptDir.isValid()) return;
+  const QString excerpt = m_excerptDir.filePath("visible.wav");
+  if (!WriteWavExcerpt(excerpt, m_speech.Signal(), m_speech.SamplesPerSecond(), startS, endS)) {
+    return;
+  }
+  StartPlayback(excerpt);
+  // The cursor runs from the window's start, as the excerpt does.
+  m_playStart -= static_cast<std::int64_t>(startS * 1000.0);
 }
 
 void CEditorDlg::StartPlayback(const QString& path) {

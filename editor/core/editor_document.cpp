@@ -211,13 +211,18 @@ void EditorDocument::BeginStep() {
   if (m_stepDepth++ > 0) return;
   m_pending = Take();
   m_savedInStep = false;
+  m_modifiedAtBegin = m_modified;
 }
 
 void EditorDocument::EndStep(int mergeKey) {
   if (m_stepDepth == 0 || --m_stepDepth > 0) return;
   const bool saved = m_savedInStep;
   m_savedInStep = false;
-  if (SameParams(m_pending.params, params)) return;
+  if (SameParams(m_pending.params, params)) {
+    // A drag that went nowhere is no edit.
+    m_modified = saved ? false : m_modifiedAtBegin;
+    return;
+  }
   const bool join = mergeKey != 0 && mergeKey == m_mergeKey && !m_undo.empty();
   if (!join) {
     m_undo.push_back(std::move(m_pending));

@@ -116,6 +116,7 @@ class EditorDocument {
   Snapshot m_pending;  // the state when the open step began
   int m_stepDepth = 0;
   bool m_savedInStep = false;
+  bool m_modifiedAtBegin = false;
   int m_mergeKey = 0;           // key of the last recorded step; 0: none to join
   std::uint64_t m_stateId = 1;  // id of the current state of the parameter set
   std::uint64_t m_nextId = 2;

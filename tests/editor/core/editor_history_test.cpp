@@ -83,6 +83,7 @@ TEST(EditorHistory, NoChangeNoStep) {
   EXPECT_EQ(doc.UndoCount(), 0);
   EXPECT_EQ(empty.UndoCount(), 0);
   EXPECT_FALSE(doc.Undo());
+  EXPECT_FALSE(doc.Modified());
 }
 
 TEST(EditorHistory, AWholeDragIsOneStep) {

@@ -162,6 +162,9 @@ class CEditorDlg : public CDialogBase {
   void OnZoomOut();
   void OnWholeRange();
   void UpdateThumb();
+  // Time labels of the four panels for their visible windows: 1-2-5 steps whose labels
+  // never overlap, in seconds.
+  void UpdateTimeTicks();
   // Starts or stops the playback of m_wavPath with the moving cursor.
   void TogglePlayback();
   // Plays path from its beginning with the cursor running from time 0 (also used by

@@ -3,6 +3,7 @@
 // ask, fill the panels, report and refresh.
 #include <QFileInfo>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -87,7 +88,10 @@ bool CEditorDlg::LoadRecordingFiles() {
   AxisLabels& segments = m_f0Panel.segmentLabels;
   segments.Allocate(static_cast<int>(rec.labels.size()));
   for (std::size_t j = 0; j < rec.labels.size(); ++j) {
-    segments.SetLabel(static_cast<int>(j), rec.labels[j].timeS, rec.labels[j].text);
+    // A tier ends at the recording's duration, a sample after the last sample time where
+    // the panels end: its last segment ends at the panels' end, so that it is drawn.
+    const double endS = std::min(rec.labels[j].timeS, rec.lastWaveTimeS);
+    segments.SetLabel(static_cast<int>(j), endS, rec.labels[j].text);
   }
   segments.shown = rec.labelsLoaded;
 

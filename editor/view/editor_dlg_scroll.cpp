@@ -16,6 +16,8 @@ namespace editor {
 namespace {
 
 constexpr int kPlaybackTimer = 1;
+// Time labels ("12.345 s" in the 12-pixel bold panel font) stand at least this far apart.
+constexpr int kTimeLabelSpacingPx = 80;
 constexpr int kPlaybackTimerPeriodMs = 1;
 
 }  // namespace
@@ -27,18 +29,21 @@ std::array<CPlotPanel*, 4> CEditorDlg::TimePanels() {
 void CEditorDlg::OnZoomIn() {
   for (CPlotPanel* panel : TimePanels()) panel->Zoom(1);
   UpdateThumb();
+  UpdateTimeTicks();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
 }
 
 void CEditorDlg::OnZoomOut() {
   for (CPlotPanel* panel : TimePanels()) panel->Zoom(-1);
   UpdateThumb();
+  UpdateTimeTicks();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
 }
 
 void CEditorDlg::OnWholeRange() {
   for (CPlotPanel* panel : TimePanels()) panel->ResetView();
   UpdateThumb();
+  UpdateTimeTicks();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
 }
 
@@ -48,7 +53,16 @@ void CEditorDlg::ZoomAbout(double anchorS, double factor) {
                       m_wavePanel.FullXMin(), m_wavePanel.FullXMax());
   for (CPlotPanel* panel : TimePanels()) panel->SetVisibleX(w.startS, w.endS);
   UpdateThumb();
+  UpdateTimeTicks();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
+}
+
+void CEditorDlg::UpdateTimeTicks() {
+  for (CPlotPanel* panel : TimePanels()) {
+    const double step =
+        NiceTickStep(panel->VisibleWidth(), panel->PlotRect().Width(), kTimeLabelSpacingPx);
+    MakeStepTicks(panel->xLabels, panel->VisibleXMin(), panel->VisibleXMax(), step, "s");
+  }
 }
 
 void CEditorDlg::UpdateThumb() {
@@ -68,6 +82,7 @@ void CEditorDlg::OnHScroll(int code, int position, int sourceId) {
                                         panel->VisibleWidth()));
       InvalidatePanel(*panel);
     }
+    UpdateTimeTicks();
     return;
   }
   const auto value = [this](int id, SliderRangeIndex r) {

@@ -1,9 +1,13 @@
 // The document the main window edits: the parameter set, the selected tone and phrase
-// commands, and two dirty flags: the model changed in a way a partial refresh cannot
-// follow, and the parameter set changed since it was last loaded or saved. The window
+// commands, two dirty flags (the model changed in a way a partial refresh cannot follow;
+// the parameter set changed since it was last loaded or saved) and the undo history of
+// the parameter set. The window
 // keeps only what it shows (value boxes, sliders, panels, the drag in progress) and calls
 // these operations; the readers and writers in editor/io work on params directly.
 #pragma once
+
+#include <cstdint>
+#include <deque>
 
 #include "core/handles.h"
 #include "core/model_params.h"
@@ -66,13 +70,61 @@ class EditorDocument {
   // A full evaluation of the model is shown.
   void MarkEvaluated() { modelDirty = 0; }
 
-  // Whether the parameter set changed through these operations since MarkSaved.
+  // Whether the parameter set changed through these operations since MarkSaved (undo
+  // back to the saved state clears it again).
   bool Modified() const { return m_modified; }
   // The parameter set was read from or written to a file (or replaced by an empty one).
-  void MarkSaved() { m_modified = false; }
+  void MarkSaved();
+
+  // ---- undo history ----
+  // Each operation above that changes the parameter set is one undo step. A caller that
+  // changes params itself (a file reader) or wants several operations as one step (a
+  // mouse drag from press to release) brackets them with BeginStep and EndStep; steps
+  // nest, and only the outermost EndStep records. A step that changed nothing records
+  // nothing. A step ended with the same mergeKey (not 0) as the step just before, with
+  // nothing undone or saved in between, joins it: typing "0.25" into one box is one step.
+  static constexpr int kHistoryLimit = 200;  // oldest steps are dropped beyond this
+  void BeginStep();
+  void EndStep(int mergeKey = 0);
+  bool StepOpen() const { return m_stepDepth > 0; }
+
+  // Back to the parameter set and selection before the last step (after it for Redo).
+  // The model is dirty afterwards. False (nothing changes) when there is no such step
+  // or a step is open.
+  bool Undo();
+  bool Redo();
+  int UndoCount() const { return static_cast<int>(m_undo.size()); }
+  int RedoCount() const { return static_cast<int>(m_redo.size()); }
+  // Forgets every step (a new recording).
+  void ClearHistory();
 
  private:
+  struct Snapshot {
+    ModelParams params;
+    int selTone = 0;
+    int selPhrase = 0;
+    std::uint64_t id = 0;  // which state of the parameter set this is
+  };
+  Snapshot Take() const;
+  void Restore(const Snapshot& s);
+  // Selection moves end any typing merge.
+  void BreakMerge() { m_mergeKey = 0; }
+
   bool m_modified = false;
+  std::deque<Snapshot> m_undo;
+  std::deque<Snapshot> m_redo;
+  Snapshot m_pending;  // the state when the open step began
+  int m_stepDepth = 0;
+  bool m_savedInStep = false;
+  bool m_modifiedAtBegin = false;
+  int m_mergeKey = 0;           // key of the last recorded step; 0: none to join
+  std::uint64_t m_stateId = 1;  // id of the current state of the parameter set
+  std::uint64_t m_nextId = 2;
+  std::uint64_t m_savedId = 1;  // id of the state last loaded or saved
 };
+
+// Whether two parameter sets hold the same values and commands (the unused records of
+// the command pools do not count).
+bool SameParams(const ModelParams& a, const ModelParams& b);
 
 }  // namespace editor

@@ -105,8 +105,10 @@ void DragPhraseHandle(PhraseCmdList& phrases, int pos, int code, double t, doubl
       const double d = c.T0e - c.T0;
       if (lower < t && t < upper) {
         c.T0 = t;
-        // The end follows the onset only while it stays inside the recording's range.
-        if (t + d > 0.0 && t + d < phraseEndS) c.T0e = t + d;
+        // The end follows a later onset while it stays inside the recording's range; it
+        // never moves earlier with the onset, which would cut the phrase component off
+        // inside the contour and leave a step in the model.
+        if (t + d > c.T0e && t + d > 0.0 && t + d < phraseEndS) c.T0e = t + d;
       }
       break;
     }

@@ -12,6 +12,16 @@ Polyline ToneShape(const ToneCmd& c) {
           {0.0, c.At12, c.At12, 0.0, 0.0, c.At34, c.At34, 0.0}};
 }
 
+Polyline SelectedToneShape(const ToneCmd& c) {
+  Polyline shape = ToneShape(c);
+  if (!HasSecondPart(c)) {
+    constexpr std::size_t kFirstPartPoints = 4;
+    shape.x.resize(kFirstPartPoints);
+    shape.y.resize(kFirstPartPoints);
+  }
+  return shape;
+}
+
 Polyline PhraseSelectionShape(const PhraseCmd& c) {
   return {{c.T0, c.T0, c.T0e, c.T0e}, {c.Ap, 0.0, 0.0, -c.Ap / 2}};
 }

@@ -28,6 +28,9 @@ struct Polyline {
 // One tone command as its two boxes on the zero line, 8 points:
 // (T1,0) (T1,At12) (T2,At12) (T2,0) (T3,0) (T3,At34) (T4,At34) (T4,0).
 Polyline ToneShape(const ToneCmd& c);
+// The shape of the selected tone command: ToneShape, without the second part when the
+// command has none (its points would all stand at (0 s, 0), a handle that is not there).
+Polyline SelectedToneShape(const ToneCmd& c);
 // The mark of a selected phrase command, 4 points: (T0,Ap) (T0,0) (T0e,0) (T0e,-Ap/2).
 Polyline PhraseSelectionShape(const PhraseCmd& c);
 // All tone commands in list order as one polyline of 8 points each.

@@ -3,6 +3,8 @@
 // desktop session may set to a decimal comma.
 #pragma once
 
+#include <string>
+
 #include "base/line_scanner.h"
 #include "base/number_format.h"
 
@@ -14,5 +16,9 @@ using base::ParseDouble;
 using base::ParseDoublePrefix;
 using base::ParseInt;
 using base::ParseIntPrefix;
+
+// A number for reading at a glance: rounded to `decimals` places, trailing zeros and a
+// bare point dropped, no minus sign on a value that rounds to zero ("0.1235", "150", "0").
+std::string FormatRounded(double value, int decimals);
 
 }  // namespace editor

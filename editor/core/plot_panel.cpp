@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/number_text.h"
+
 namespace editor {
 
 namespace {
@@ -59,6 +61,46 @@ void CPlotPanel::SetOuterRect(const PixelRect& outer) {
   m_outer = outer;
   m_plot = PixelRect{outer.left + marginLeft, outer.top + marginTop, outer.right - marginRight,
                      outer.bottom - marginBottom};
+}
+
+double NiceTickStep(double spanUnits, int widthPx, int minSpacingPx) {
+  if (!(spanUnits > 0.0) || !std::isfinite(spanUnits) || widthPx <= 0) return 0.0;
+  const double least = spanUnits * std::max(minSpacingPx, 1) / widthPx;
+  double decade = std::pow(10.0, std::floor(std::log10(least)));
+  for (;;) {
+    for (double m : {1.0, 2.0, 5.0}) {
+      // A hair of slack so that a span that is exactly a step count takes that step.
+      if (m * decade >= least * (1.0 - 1e-9)) return m * decade;
+    }
+    decade *= 10.0;
+  }
+}
+
+int TickDecimals(double step) {
+  if (!(step > 0.0)) return 0;
+  int decimals = 0;
+  while (decimals < 12 && std::fabs(step - std::round(step)) > 1e-9 * std::max(step, 1.0)) {
+    step *= 10.0;
+    ++decimals;
+  }
+  return decimals;
+}
+
+void MakeStepTicks(AxisLabels& labels, double from, double to, double step, const char* unit) {
+  if (!(step > 0.0) || !(to >= from) || !std::isfinite(to - from) ||
+      (to - from) / step + 1 > AxisLabels::kMaxItems) {
+    labels.Allocate(0);
+    return;
+  }
+  const long long first = static_cast<long long>(std::ceil(from / step - 1e-9));
+  const long long last = static_cast<long long>(std::floor(to / step + 1e-9));
+  const int n = last >= first ? static_cast<int>(last - first + 1) : 0;
+  labels.Allocate(n);
+  const int decimals = TickDecimals(step);
+  for (int i = 0; i < n; ++i) {
+    const double value = static_cast<double>(first + i) * step;
+    labels.SetLabel(i, value, FormatFixed(value == 0.0 ? 0.0 : value, decimals) + " " + unit);
+  }
 }
 
 void CPlotPanel::SetRange(double xmin, double xmax, double ymin, double ymax) {

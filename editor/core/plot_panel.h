@@ -61,6 +61,17 @@ class AxisLabels {
   std::vector<Item> m_items;
 };
 
+// Tick step for an axis span of spanUnits drawn over widthPx pixels: the smallest step of
+// the 1-2-5 series (..., 0.1, 0.2, 0.5, 1, 2, 5, ...) whose ticks stand at least
+// minSpacingPx apart, so that labels of that width never overlap. 0 for an empty span
+// or width.
+double NiceTickStep(double spanUnits, int widthPx, int minSpacingPx);
+// Decimals a label needs to show multiples of a 1-2-5 step exactly (0.05 -> 2, 5 -> 0).
+int TickDecimals(double step);
+// Ticks at the multiples of step inside [from, to], labelled with TickDecimals(step)
+// decimals and unit appended ("0.50 s"). An empty or unordered range gives none.
+void MakeStepTicks(AxisLabels& labels, double from, double to, double step, const char* unit);
+
 struct DataRange {
   double xmin = 0.0;
   double xmax = 1.0;

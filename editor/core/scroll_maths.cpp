@@ -73,4 +73,20 @@ CursorAction PlaybackCursorAction(double elapsedS, double visStartS, double visE
   return CursorAction::kNone;
 }
 
+TimeWindow ZoomWindowAbout(double visStartS, double visEndS, double anchorS, double factor,
+                           double fullStartS, double fullEndS) {
+  const double width = visEndS - visStartS;
+  if (!(factor > 0.0) || !(width > 0.0)) return {visStartS, visEndS};
+  double newWidth = width * factor;
+  const double fullWidth = fullEndS - fullStartS;
+  if (factor > 1.0 && fullWidth > 0.0 && newWidth > fullWidth) newWidth = fullWidth;
+  const double share = (anchorS - visStartS) / width;  // where the anchor sits, 0..1
+  TimeWindow w{anchorS - share * newWidth, anchorS - share * newWidth + newWidth};
+  if (factor > 1.0 && fullWidth > 0.0) {
+    if (w.startS < fullStartS) w = {fullStartS, fullStartS + newWidth};
+    if (w.endS > fullEndS) w = {fullEndS - newWidth, fullEndS};
+  }
+  return w;
+}
+
 }  // namespace editor

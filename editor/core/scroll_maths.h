@@ -38,6 +38,18 @@ int ThumbForView(double fullStartS, double fullEndS, double visStartS, double vi
 double ViewStartForThumb(int pos, int scrollMax, double fullStartS, double fullEndS,
                          double visWidthS);
 
+// A visible time window, s.
+struct TimeWindow {
+  double startS = 0.0;
+  double endS = 0.0;
+};
+
+// The window [visStartS, visEndS] scaled by factor about anchorS, which keeps its place
+// (factor < 1 zooms in). Zooming in has no lower limit; a window zoomed out is no wider
+// than the full range [fullStartS, fullEndS] and is moved back inside it.
+TimeWindow ZoomWindowAbout(double visStartS, double visEndS, double anchorS, double factor,
+                           double fullStartS, double fullEndS);
+
 // What the playback timer does at one tick.
 enum class CursorAction {
   kNone,  // elapsed time at or before the visible start: nothing drawn

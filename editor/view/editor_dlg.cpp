@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,16 +21,22 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
+#include <QWheelEvent>
 
+#include "core/scroll_maths.h"
 #include "view/about_dlg.h"
 #include "view/editor_ids.h"
 #include "view/qt_plot_canvas.h"
+#include "view/value_edit.h"
 
 static void InitEditorResources() { Q_INIT_RESOURCE(pitchwright); }
 
 namespace editor {
 
 namespace {
+
+// One wheel step halves the visible time window.
+constexpr double kWheelZoomIn = 0.5;
 
 // Position ranges of the hidden sliders.
 constexpr int kTimeSliderMax = 2000;
@@ -94,8 +101,10 @@ void CEditorDlg::CreateControls() {
   auto button = [this](int id, const char* caption) {
     return AddControl(id, new QPushButton(QString::fromUtf8(caption), this));
   };
-  auto valueEdit = [this](int id) {
-    QLineEdit* e = AddControl(id, new QLineEdit(this));
+  auto valueEdit = [this](int id, int decimals) {
+    QLineEdit* e = AddControl(id, new CValueEdit(decimals, this));
+    // The window's undo keys reach the document, not the box's own typing history.
+    e->installEventFilter(this);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;
   };
@@ -125,7 +134,7 @@ void CEditorDlg::CreateControls() {
   button(ids::kSavePac, "Save PAC");
   button(ids::kReSynthesis, "ReSynthesis");
   button(ids::kAutoPac, "Auto Pac");
-  valueEdit(ids::kEditFb);
+  valueEdit(ids::kEditFb, kHertzDecimals);
   label(ids::kLabelFb, "Fb", false);
   button(ids::kAddTone, "Add")->hide();
   button(ids::kPrevTone, "<");
@@ -141,32 +150,32 @@ void CEditorDlg::CreateControls() {
   AddControl(ids::kTimeScroll, new QScrollBar(Qt::Horizontal, this));
   group(ids::kGroupTone, " Tone command ");
   label(ids::kLabelAa, "Aa", true);
-  valueEdit(ids::kEditAt12);
+  valueEdit(ids::kEditAt12, kAmplitudeDecimals);
   label(ids::kLabelT1, "T1", false);
-  valueEdit(ids::kEditT1);
+  valueEdit(ids::kEditT1, kSecondsDecimals);
   label(ids::kLabelT2, "T2", false);
-  valueEdit(ids::kEditT2);
+  valueEdit(ids::kEditT2, kSecondsDecimals);
   group(ids::kGroupTone2, " Tone command (Second command) ")->hide();
   label(ids::kLabelAt34, "At34", true)->hide();
-  valueEdit(ids::kEditAt34)->hide();
+  valueEdit(ids::kEditAt34, kAmplitudeDecimals)->hide();
   label(ids::kLabelT3, "T3", false)->hide();
-  valueEdit(ids::kEditT3)->hide();
+  valueEdit(ids::kEditT3, kSecondsDecimals)->hide();
   label(ids::kLabelT4, "T4", false)->hide();
-  valueEdit(ids::kEditT4)->hide();
+  valueEdit(ids::kEditT4, kSecondsDecimals)->hide();
   group(ids::kGroupPhrase, " Phrase command ");
   label(ids::kLabelAp, "Ap", true);
-  valueEdit(ids::kEditAp);
+  valueEdit(ids::kEditAp, kAmplitudeDecimals);
   label(ids::kLabelT0, "T0", false);
-  valueEdit(ids::kEditT0);
+  valueEdit(ids::kEditT0, kSecondsDecimals);
   label(ids::kLabelT0e, "T0e", false);
-  valueEdit(ids::kEditT0e);
+  valueEdit(ids::kEditT0e, kSecondsDecimals);
   group(ids::kGroupParams, " Parameters ");
   label(ids::kLabelAlpha, "alpha", true);
-  valueEdit(ids::kEditAlpha);
+  valueEdit(ids::kEditAlpha, kAsTyped);
   label(ids::kLabelBeta, "beta", true);
-  valueEdit(ids::kEditBeta);
+  valueEdit(ids::kEditBeta, kAsTyped);
   label(ids::kLabelGamma, "gamma", true);
-  valueEdit(ids::kEditGamma);
+  valueEdit(ids::kEditGamma, kAsTyped);
   textEdit(ids::kEditCursorTime);
   textEdit(ids::kEditCursorFreq);
   textEdit(ids::kEditRms);
@@ -255,6 +264,54 @@ void CEditorDlg::ConnectControls() {
   // in the context menu of the window.
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [this] { OnSysCommand(ids::kAboutCommand); });
+
+  struct Key {
+    QKeySequence keys;
+    void (CEditorDlg::*handler)();
+  };
+  const Key keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), &CEditorDlg::OnUndo},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &CEditorDlg::OnRedo},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), &CEditorDlg::OnRedo},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), &CEditorDlg::OnSavePacKey},
+      {QKeySequence(Qt::Key_Delete), &CEditorDlg::OnDeleteSelected},
+      {QKeySequence(Qt::Key_Plus), &CEditorDlg::OnZoomIn},
+      {QKeySequence(Qt::Key_Minus), &CEditorDlg::OnZoomOut},
+      {QKeySequence(Qt::Key_Equal), &CEditorDlg::OnWholeRange},
+      {QKeySequence(Qt::Key_Space), &CEditorDlg::TogglePlayVisible},
+  };
+  for (const Key& k : keys) {
+    auto* shortcut = new QShortcut(k.keys, this);
+    connect(shortcut, &QShortcut::activated, this, k.handler);
+  }
+}
+
+void CEditorDlg::OnSavePacKey() {
+  // The key does what the button does, and only when the button is there to press.
+  if (Button(ids::kSavePac)->isEnabled()) SavePac();
+}
+
+bool CEditorDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeyCombination combo = key->keyCombination();
+    const bool undoKey = combo == (Qt::CTRL | Qt::Key_Z) || combo == (Qt::CTRL | Qt::Key_Y) ||
+                         combo == (Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    // Left unaccepted, the key goes to the window's shortcut.
+    if (undoKey) return true;
+  }
+  return CDialogBase::eventFilter(watched, event);
+}
+
+void CEditorDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  if (!MayDiscardChanges()) return;
+  CloseAccepted();
+}
+
+void CEditorDlg::OnCancel() {
+  if (!MayDiscardChanges()) return;
+  CloseRejected();
 }
 
 void CEditorDlg::OnInitDialog() {
@@ -476,6 +533,18 @@ void CEditorDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   } else {
     CDialogBase::mouseDoubleClickEvent(event);
   }
+}
+
+void CEditorDlg::wheelEvent(QWheelEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const int turn = event->angleDelta().y();
+  for (CPlotPanel* panel : TimePanels()) {
+    if (turn == 0 || !panel->PlotRect().Contains(p.x(), p.y())) continue;
+    ZoomAbout(panel->PixelToX(p.x()), turn > 0 ? kWheelZoomIn : 1.0 / kWheelZoomIn);
+    event->accept();
+    return;
+  }
+  CDialogBase::wheelEvent(event);
 }
 
 void CEditorDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -18,6 +18,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 #include <array>
 #include <vector>
 
@@ -38,6 +39,7 @@ class QResizeEvent;
 class QMouseEvent;
 class QShowEvent;
 class QContextMenuEvent;
+class QWheelEvent;
 class QPainter;
 
 namespace editor {
@@ -160,6 +162,9 @@ class CEditorDlg : public CDialogBase {
   void OnZoomOut();
   void OnWholeRange();
   void UpdateThumb();
+  // Time labels of the four panels for their visible windows: 1-2-5 steps whose labels
+  // never overlap, in seconds.
+  void UpdateTimeTicks();
   // Starts or stops the playback of m_wavPath with the moving cursor.
   void TogglePlayback();
   // Plays path from its beginning with the cursor running from time 0 (also used by
@@ -179,11 +184,36 @@ class CEditorDlg : public CDialogBase {
   void LoadRecording();
   void OnOpenPac();
   void OnSavePac();
+  // Ctrl+S: Save PAC while its button is enabled.
+  void OnSavePacKey();
   // Reads m_pacPath into the model and shows it ("Open PAC", "Auto Pac"); tells the
   // user about commands that did not fit and files that are no PAC file.
   void LoadPac();
   // Reads the recording's CSV parameter set (created empty where missing).
   void LoadCsvSet();
+
+  // Saves the parameter set as "Save PAC" does; true only when the file was written.
+  bool SavePac();
+  // Asks "Save changes?" when the parameter set has unsaved changes. True when the
+  // caller may go on: nothing to save, Discard, or Save with the file written.
+  bool MayDiscardChanges();
+  static constexpr const char* kSaveChangesQuestion = "Save changes?";
+
+  // Undo and redo of the parameter set (editor_dlg_values.cpp): the boxes, sliders and
+  // panels show the document again afterwards.
+  void OnUndo();
+  void OnRedo();
+  // Loads the boxes and sliders from the document's selection and refreshes the model.
+  void ShowDocument();
+  // The window title: the recording (or the program name), with " *" while the parameter
+  // set has unsaved changes.
+  void UpdateTitle();
+  // Removes the selected command of the panel last picked from (the Delete key).
+  void OnDeleteSelected();
+  // Zooms the time window by factor (< 1 in) about time anchorS, within the full range.
+  void ZoomAbout(double anchorS, double factor);
+  // Plays the visible time window of the recording, or stops a playback (Space).
+  void TogglePlayVisible();
 
   // Outside tools (editor_dlg_tools.cpp).
   void OnSaveWav();
@@ -216,6 +246,11 @@ class CEditorDlg : public CDialogBase {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Exit and Escape (also the close box) ask about unsaved changes first.
+  void OnOK() override;
+  void OnCancel() override;
 
  public:
   // ---- state (public so that the handlers of each concern and their tests reach it) ----
@@ -281,8 +316,10 @@ class CEditorDlg : public CDialogBase {
   // IDs (1060, 1061 among them) stay out of the main window's tree of controls.
   PraatLink m_praat;
   CAutoExtractDlg m_autoDlg;
-  int m_cursorX = 0;           // x pixel of the playback cursor last drawn
-  bool m_cursorShown = false;  // the cursor line is on the screen
+  QString m_titleBase = kCaption;   // the title without the unsaved-changes mark
+  bool m_lastPickedPhrase = false;  // the Delete key removes a phrase command
+  int m_cursorX = 0;                // x pixel of the playback cursor last drawn
+  bool m_cursorShown = false;       // the cursor line is on the screen
 
  private:
   void CreateControls();
@@ -298,6 +335,7 @@ class CEditorDlg : public CDialogBase {
   // Client pixels of the cursor line at column x.
   QRect CursorColumn(int x) const;
 
+  QTemporaryDir m_excerptDir;  // the visible window as a WAV file of its own (Space)
   QtSoundPlayer m_qtSound;
   SoundPlayer* m_sound = &m_qtSound;
 

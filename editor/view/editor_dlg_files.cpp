@@ -3,6 +3,7 @@
 // ask, fill the panels, report and refresh.
 #include <QFileInfo>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -31,6 +32,8 @@ void Warn(CEditorDlg& dlg, const std::string& text) {
 void CEditorDlg::OnOpenWav() {
   const auto chosen = Prompts().OpenFileName(this, m_wavPath, kWavOpenFilter);
   if (!chosen || chosen->isEmpty()) return;
+  // A new recording starts with an empty model: the edits of this one go.
+  if (!MayDiscardChanges()) return;
   OpenWavPath(*chosen);
 }
 
@@ -57,10 +60,15 @@ void CEditorDlg::OpenWavPath(const QString& path) {
   Button(ids::kAutoPac)->setEnabled(true);
   Button(ids::kReSynthesis)->setEnabled(true);
   m_params.frameCount = static_cast<int>(m_f0Table.RowCount());
-  setWindowTitle(m_wavPath);
+  m_titleBase = m_wavPath;
   ResetModel();
+  m_T0e = 0.0;  // no phrase command: the end of the last recording's does not hold here
+  UpdateData(false);
   m_doc.MarkSaved();  // a new recording starts with an empty model: nothing to save yet
   if (m_settings.bUsePACFormat == 0) LoadCsvSet();
+  // Undo does not reach back into another recording.
+  m_doc.ClearHistory();
+  UpdateTitle();
 }
 
 void CEditorDlg::LoadRecording() { LoadRecordingFiles(); }
@@ -80,7 +88,10 @@ bool CEditorDlg::LoadRecordingFiles() {
   AxisLabels& segments = m_f0Panel.segmentLabels;
   segments.Allocate(static_cast<int>(rec.labels.size()));
   for (std::size_t j = 0; j < rec.labels.size(); ++j) {
-    segments.SetLabel(static_cast<int>(j), rec.labels[j].timeS, rec.labels[j].text);
+    // A tier ends at the recording's duration, a sample after the last sample time where
+    // the panels end: its last segment ends at the panels' end, so that it is drawn.
+    const double endS = std::min(rec.labels[j].timeS, rec.lastWaveTimeS);
+    segments.SetLabel(static_cast<int>(j), endS, rec.labels[j].text);
   }
   segments.shown = rec.labelsLoaded;
 
@@ -130,8 +141,11 @@ void CEditorDlg::LoadCsvSet() {
 }
 
 void CEditorDlg::LoadPac() {
+  // One undo step: the model before the file was read comes back with Undo.
+  m_doc.BeginStep();
   const PacReadResult read = ReadPacFile(m_pacPath.toStdString(), m_params);
   if (read.status == 1) m_doc.MarkSaved();  // a failed read leaves the model as it was
+  m_doc.EndStep();
   m_alpha = FirstAlpha(m_params);
   m_beta = FirstBeta(m_params);
   m_gamma = m_params.gamma;
@@ -157,21 +171,43 @@ void CEditorDlg::OnOpenPac() {
   update();
 }
 
-void CEditorDlg::OnSavePac() {
+void CEditorDlg::OnSavePac() { SavePac(); }
+
+bool CEditorDlg::SavePac() {
   const QString proposed = QString::fromStdString(ProposedPacPath(m_wavPath.toStdString()));
   const auto chosen = Prompts().SaveFileName(this, proposed, kPacSaveFilter);
-  if (!chosen || chosen->isEmpty()) return;
+  if (!chosen || chosen->isEmpty()) return false;
   m_pacPath = QString::fromStdString(SavePacPath(chosen->toStdString()));
   if (QFileInfo::exists(m_pacPath) &&
       Prompts().MessageBox(this, QString::fromUtf8(kPacOverwriteQuestion), MsgButtons::kYesNoCancel,
                            MsgIcon::kQuestion) != MsgResult::kYes) {
-    return;
+    return false;
   }
   m_params.frameCount = static_cast<int>(m_f0Table.RowCount());
   // The file is replaced only by a complete one; a failure is said, not passed over.
   const FileResult written = WritePacFile(m_pacPath.toStdString(), m_params);
   if (written.status == 1) m_doc.MarkSaved();
   Warn(*this, written.message);
+  UpdateTitle();
+  return written.status == 1;
+}
+
+bool CEditorDlg::MayDiscardChanges() {
+  if (!m_doc.Modified()) return true;
+  switch (Prompts().MessageBox(this, kSaveChangesQuestion, MsgButtons::kSaveDiscardCancel,
+                               MsgIcon::kQuestion)) {
+    case MsgResult::kSave:
+      return SavePac();
+    case MsgResult::kDiscard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CEditorDlg::UpdateTitle() {
+  const QString title = m_doc.Modified() ? m_titleBase + " *" : m_titleBase;
+  if (windowTitle() != title) setWindowTitle(title);
 }
 
 }  // namespace editor

@@ -28,13 +28,18 @@ void CEditorDlg::MovePointerTo(QPoint clientPoint) { QCursor::setPos(mapToGlobal
 // Fb base line, the tone handles, the phrase handles, the selected phrase's end mark.
 void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
   m_mouseDown = point;
+  // A release that never came (the pointer left the window) ends the last drag here.
+  while (m_doc.StepOpen()) m_doc.EndStep();
   if (InPlot(m_wavePanel, point)) {
     repaint();
     TogglePlayback();
     return;
   }
   if (InPlot(m_f0Panel, point)) {
-    if (HitBaseline(m_Fb, m_f0Panel.PixelToY(point.y()))) m_dragBaseline = 1;
+    if (HitBaseline(m_Fb, m_f0Panel.PixelToY(point.y()))) {
+      m_dragBaseline = 1;
+      m_doc.BeginStep();  // the whole drag is one undo step
+    }
     return;
   }
   const HandleHit tone = HitToneHandle(m_params.tones, m_tonePanel, point.x(), point.y());
@@ -44,6 +49,7 @@ void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
     MovePointerTo(QPoint(tone.x, tone.y));
     m_doc.SelectTone(tone.pos);
     SelectTone();
+    m_doc.BeginStep();
     return;
   }
   const HandleHit phrase =
@@ -56,6 +62,8 @@ void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
       m_doc.SelectPhrase(phrase.pos);
       SelectPhrase();
     }
+    m_lastPickedPhrase = true;
+    m_doc.BeginStep();
   }
 }
 
@@ -104,6 +112,7 @@ void CEditorDlg::OnMouseMove(unsigned, QPoint point) {
 void CEditorDlg::OnLButtonUp(unsigned, QPoint) {
   m_dragBaseline = 0;
   m_dragHandle = 0;
+  if (m_doc.StepOpen()) m_doc.EndStep();
 }
 
 void CEditorDlg::OnLButtonDblClk(unsigned flags, QPoint) {
@@ -131,6 +140,7 @@ void CEditorDlg::OnRButtonDown(unsigned, QPoint point) {
     const ToneClickResult added = m_doc.AddToneByClick(t, v);
     if (added.pos == 0) return;  // full list
     if (!added.kept) return;     // inside the previous command
+    m_lastPickedPhrase = false;
     LoadToneMembers(*this, m_params.tones.ItemAt(added.pos));
     UpdateData(false);
     LoadToneSliders(*this);
@@ -142,6 +152,7 @@ void CEditorDlg::OnRButtonDown(unsigned, QPoint point) {
     const double endS = static_cast<double>(m_f0Table.RowCount()) * F0Table::kFrameStepS;
     const int pos = m_doc.AddPhraseByClick(t, v, endS);
     if (pos == 0) return;
+    m_lastPickedPhrase = true;
     m_T0 = t;
     m_Ap = v;
     m_T0e = endS;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/handles.h"
 #include "core/model_curves.h"
 #include "core/number_text.h"
 #include "view/editor_dlg.h"
@@ -30,6 +31,11 @@ constexpr int kSeriesZeroLine = 4;
 constexpr int kSeriesBaseLine = 1;  // F0 panel
 constexpr int kSeriesPhraseContour = 2;
 constexpr int kSeriesModelContour = 3;
+
+// A command this long before the panels' start still gets room to be grabbed, s.
+constexpr double kEarlyMarginS = 0.1;
+// The command panels reach this share above their largest amplitude (1.0 at least).
+constexpr double kAmplitudeHeadroom = 1.1;
 
 // The base line and the zero lines reach this far beyond the data, s.
 constexpr double kLineReachS = 100.0;
@@ -66,7 +72,7 @@ int CEditorDlg::BuildPhraseShapes(std::vector<double>& x, std::vector<double>& y
 void CEditorDlg::RefreshModel() {
   // 1-2. Shapes of the selected commands.
   if (const ToneCmd* c = m_doc.SelectedTone()) {
-    const Polyline shape = ToneShape(*c);
+    const Polyline shape = SelectedToneShape(*c);
     m_tonePanel.SetSeries(shape.x, shape.y, '-', kSelectionColor, kSeriesSelection);
     m_tonePanel.SetSeries(shape.x, shape.y, '*', kSelectionColor, kSeriesCorners);
   } else {
@@ -142,6 +148,7 @@ void CEditorDlg::RefreshModel() {
 
   // 10-11.
   UpdateData(false);
+  UpdateTitle();
   InvalidatePanel(m_f0Panel);
   InvalidatePanel(m_tonePanel);
   InvalidatePanel(m_phrasePanel);
@@ -196,10 +203,35 @@ void CEditorDlg::SetupAfterLoad() {
     UpdateData(false);
   }
 
-  // 5. The command panels span the F0 panel's time range, from -0.4 s at the latest.
-  const double start = std::min(m_f0Panel.FullXMin(), -0.4);
-  m_tonePanel.SetRange(start, m_f0Panel.FullXMax(), -1.0, 1.0);
-  m_phrasePanel.SetRange(start, m_f0Panel.FullXMax(), -1.0, 1.0);
+  // 5. The command panels span the F0 panel's time range, from -0.4 s at the latest, and
+  // every panel starts early enough to show (and grab) the earliest command. The
+  // amplitude ranges reach past the largest amplitude.
+  double start = std::min(m_f0Panel.FullXMin(), -0.4);
+  double largest = 0.0;
+  for (int i = 1; i <= m_params.tones.Count(); ++i) {
+    const ToneCmd& c = m_params.tones.ItemAt(i);
+    start = std::min(start, std::min(c.T1, HasSecondPart(c) ? c.T3 : c.T1) - kEarlyMarginS);
+    largest = std::max({largest, std::fabs(c.At12), std::fabs(c.At34)});
+  }
+  double largestAp = 0.0;
+  for (int j = 1; j <= m_params.phrases.Count(); ++j) {
+    const PhraseCmd& c = m_params.phrases.ItemAt(j);
+    start = std::min(start, c.T0 - kEarlyMarginS);
+    largestAp = std::max(largestAp, std::fabs(c.Ap));
+  }
+  for (CPlotPanel* panel : {&m_wavePanel, &m_f0Panel}) {
+    if (start < panel->FullXMin()) {
+      // The full range grows; the window shown stays.
+      const DataRange r = panel->FullRange();
+      const double visStart = panel->VisibleXMin(), visEnd = panel->VisibleXMax();
+      panel->SetRange(start, r.xmax, r.ymin, r.ymax);
+      panel->SetVisibleX(visStart, visEnd);
+    }
+  }
+  const double toneTop = std::max(1.0, largest * kAmplitudeHeadroom);
+  const double phraseTop = std::max(1.0, largestAp * kAmplitudeHeadroom);
+  m_tonePanel.SetRange(start, m_f0Panel.FullXMax(), -toneTop, toneTop);
+  m_phrasePanel.SetRange(start, m_f0Panel.FullXMax(), -phraseTop, phraseTop);
 
   // 6.
   InvalidatePanel(m_wavePanel);

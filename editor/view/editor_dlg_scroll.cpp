@@ -3,17 +3,21 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSlider>
+#include <algorithm>
 
 #include "core/scroll_maths.h"
 #include "view/editor_dlg.h"
 #include "view/editor_dlg_sync.h"
 #include "view/editor_ids.h"
+#include "view/sound_excerpt.h"
 
 namespace editor {
 
 namespace {
 
 constexpr int kPlaybackTimer = 1;
+// Time labels ("12.345 s" in the 12-pixel bold panel font) stand at least this far apart.
+constexpr int kTimeLabelSpacingPx = 80;
 constexpr int kPlaybackTimerPeriodMs = 1;
 
 }  // namespace
@@ -25,19 +29,40 @@ std::array<CPlotPanel*, 4> CEditorDlg::TimePanels() {
 void CEditorDlg::OnZoomIn() {
   for (CPlotPanel* panel : TimePanels()) panel->Zoom(1);
   UpdateThumb();
+  UpdateTimeTicks();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
 }
 
 void CEditorDlg::OnZoomOut() {
   for (CPlotPanel* panel : TimePanels()) panel->Zoom(-1);
   UpdateThumb();
+  UpdateTimeTicks();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
 }
 
 void CEditorDlg::OnWholeRange() {
   for (CPlotPanel* panel : TimePanels()) panel->ResetView();
   UpdateThumb();
+  UpdateTimeTicks();
   for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
+}
+
+void CEditorDlg::ZoomAbout(double anchorS, double factor) {
+  const TimeWindow w =
+      ZoomWindowAbout(m_wavePanel.VisibleXMin(), m_wavePanel.VisibleXMax(), anchorS, factor,
+                      m_wavePanel.FullXMin(), m_wavePanel.FullXMax());
+  for (CPlotPanel* panel : TimePanels()) panel->SetVisibleX(w.startS, w.endS);
+  UpdateThumb();
+  UpdateTimeTicks();
+  for (CPlotPanel* panel : TimePanels()) InvalidatePanel(*panel);
+}
+
+void CEditorDlg::UpdateTimeTicks() {
+  for (CPlotPanel* panel : TimePanels()) {
+    const double step =
+        NiceTickStep(panel->VisibleWidth(), panel->PlotRect().Width(), kTimeLabelSpacingPx);
+    MakeStepTicks(panel->xLabels, panel->VisibleXMin(), panel->VisibleXMax(), step, "s");
+  }
 }
 
 void CEditorDlg::UpdateThumb() {
@@ -57,6 +82,7 @@ void CEditorDlg::OnHScroll(int code, int position, int sourceId) {
                                         panel->VisibleWidth()));
       InvalidatePanel(*panel);
     }
+    UpdateTimeTicks();
     return;
   }
   const auto value = [this](int id, SliderRangeIndex r) {
@@ -147,6 +173,24 @@ void CEditorDlg::TogglePlayback() {
     return;
   }
   StartPlayback(m_wavPath);
+}
+
+void CEditorDlg::TogglePlayVisible() {
+  if (m_playing) {
+    m_playing = 0;
+    m_sound->Stop();
+    return;
+  }
+  const double startS = std::max(m_wavePanel.VisibleXMin(), 0.0);
+  const double endS = m_wavePanel.VisibleXMax();
+  if (!m_excerptDir.isValid()) return;
+  const QString excerpt = m_excerptDir.filePath("visible.wav");
+  if (!WriteWavExcerpt(excerpt, m_speech.Signal(), m_speech.SamplesPerSecond(), startS, endS)) {
+    return;
+  }
+  StartPlayback(excerpt);
+  // The cursor runs from the window's start, as the excerpt does.
+  m_playStart -= static_cast<std::int64_t>(startS * 1000.0);
 }
 
 void CEditorDlg::StartPlayback(const QString& path) {

@@ -83,6 +83,8 @@ void ValueBoxChanged(CEditorDlg& d, int boxId, const ValueBox& box) {
   // handler goes on with the members as they are, and the refresh shows them again.
   d.UpdateData(true);
   const double value = d.*box.member;
+  // Typing on in the same box adds to the same undo step.
+  d.m_doc.BeginStep();
   switch (box.target) {
     case Target::kTone:
       d.m_doc.SetToneValue(box.toneField, value);
@@ -94,6 +96,7 @@ void ValueBoxChanged(CEditorDlg& d, int boxId, const ValueBox& box) {
       d.m_doc.SetParamsValue(box.paramsField, value);
       break;
   }
+  d.m_doc.EndStep(boxId);
   if (box.sliderId != 0) {
     const CEditorDlg::SliderRange& r = d.m_sliderRange[box.range];
     d.ValueToSlider(value, box.sliderId, r.lower, r.upper, box.direction);
@@ -219,6 +222,7 @@ void LoadPhraseMembers(CEditorDlg& d, const PhraseCmd& c) {
 }
 
 void CEditorDlg::SelectTone() {
+  m_lastPickedPhrase = false;
   m_doc.SelectTone(m_selTone);
   m_selectionOnly = 1;
   RefreshModel();
@@ -232,6 +236,7 @@ void CEditorDlg::SelectTone() {
 }
 
 void CEditorDlg::SelectPhrase() {
+  m_lastPickedPhrase = true;
   m_doc.SelectPhrase(m_selPhrase);
   m_selectionOnly = 1;
   RefreshModel();
@@ -318,6 +323,47 @@ void CEditorDlg::OnAddPhrase() {
   m_Ap = m_params.phrases.ItemAt(pos).Ap;
   UpdateData(false);
   LoadPhraseSliders(*this);
+  RefreshModel();
+}
+
+void CEditorDlg::OnDeleteSelected() {
+  if (m_lastPickedPhrase) {
+    OnDeletePhrase();
+  } else {
+    OnDeleteTone();
+  }
+}
+
+void CEditorDlg::OnUndo() {
+  if (m_doc.Undo()) ShowDocument();
+}
+
+void CEditorDlg::OnRedo() {
+  if (m_doc.Redo()) ShowDocument();
+}
+
+void CEditorDlg::ShowDocument() {
+  m_Fb = m_params.Fb;
+  m_gamma = m_params.gamma;
+  if (const ToneCmd* c = m_doc.SelectedTone()) {
+    LoadToneMembers(*this, *c);
+    m_beta = c->beta;
+  } else {
+    LoadToneMembers(*this, ToneCmd{});
+    m_beta = m_params.tones.defaultBeta;
+  }
+  if (const PhraseCmd* c = m_doc.SelectedPhrase()) {
+    LoadPhraseMembers(*this, *c);
+    m_alpha = c->alpha;
+  } else {
+    LoadPhraseMembers(*this, PhraseCmd{});
+    m_alpha = m_params.phrases.defaultAlpha;
+  }
+  LoadFbSlider(*this);
+  LoadToneSliders(*this);
+  LoadPhraseSliders(*this);
+  UpdateData(false);
+  m_handle = -1;
   RefreshModel();
 }
 

@@ -31,6 +31,7 @@ MsgResult DefaultAnswer(MsgButtons buttons) {
       return MsgResult::kNo;
     case MsgButtons::kOkCancel:
     case MsgButtons::kYesNoCancel:
+    case MsgButtons::kSaveDiscardCancel:
       return MsgResult::kCancel;
   }
   return MsgResult::kCancel;
@@ -71,6 +72,10 @@ MsgResult QtUiPrompts::MessageBox(QWidget* parent, const QString& text, MsgButto
     case MsgButtons::kYesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+    case MsgButtons::kSaveDiscardCancel:
+      box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Save);
+      break;
   }
   const int answer = box.exec();
   switch (answer) {
@@ -82,6 +87,10 @@ MsgResult QtUiPrompts::MessageBox(QWidget* parent, const QString& text, MsgButto
       return MsgResult::kNo;
     case QMessageBox::Cancel:
       return MsgResult::kCancel;
+    case QMessageBox::Save:
+      return MsgResult::kSave;
+    case QMessageBox::Discard:
+      return MsgResult::kDiscard;
     default:
       return DefaultAnswer(buttons);
   }

@@ -14,10 +14,10 @@ class QWidget;
 
 namespace editor {
 
-enum class MsgButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
+enum class MsgButtons { kOk, kOkCancel, kYesNo, kYesNoCancel, kSaveDiscardCancel };
 enum class MsgIcon { kNone, kInformation, kWarning, kError, kQuestion };
-// The answers, numbered as the classic message-box results.
-enum class MsgResult { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
+// The answers, numbered as the classic message-box results (Save and Discard have none).
+enum class MsgResult { kOk = 1, kCancel = 2, kYes = 6, kNo = 7, kSave = 100, kDiscard = 101 };
 
 class UiPrompts {
  public:
@@ -55,8 +55,8 @@ class QtUiPrompts : public UiPrompts {
                                     const QString& initialDir) override;
 };
 
-// Non-interactive answers: OK, No for Yes/No questions, Cancel where there is one, and
-// no file. Messages go to standard error.
+// Non-interactive answers: OK, No for Yes/No questions, Cancel where there is one (also
+// for Save/Discard/Cancel, which keeps the edits), and no file. Messages go to standard error.
 class BatchPrompts : public UiPrompts {
  public:
   MsgResult MessageBox(QWidget* parent, const QString& text, MsgButtons buttons,

@@ -439,6 +439,19 @@ TEST(Handles, PhraseDragRules) {
 
 namespace {
 
+TEST(Handles, PhraseOnsetMovedEarlierKeepsItsEnd) {
+  for (int code : {kHandlePhraseTop, kHandlePhraseLine}) {
+    SCOPED_TRACE(code);
+    PhraseCmdList phrases = Phrases({{1, 4, 0.5, 2}, {3, 8, 0.3, 2}});
+    DragPhraseHandle(phrases, 2, code, 2.0, 0.3, 9.0);
+    EXPECT_DOUBLE_EQ(phrases.ItemAt(2).T0, 2.0);
+    EXPECT_DOUBLE_EQ(phrases.ItemAt(2).T0e, 8.0);
+    DragPhraseHandle(phrases, 1, code, 0.2, 0.5, 9.0);
+    EXPECT_DOUBLE_EQ(phrases.ItemAt(1).T0, 0.2);
+    EXPECT_DOUBLE_EQ(phrases.ItemAt(1).T0e, 4.0);
+  }
+}
+
 TEST(Handles, RightClickAddsToneCommands) {
   ToneCmdList tones = Tones({Tone(1, 2, 0.5), Tone(3, 3.5, 0.3)});
 

@@ -25,6 +25,29 @@ TEST(NumberText, FormatMatchesPrintf) {
   EXPECT_EQ(FormatInt(-3, 3), " -3");
 }
 
+TEST(NumberText, RoundedForReading) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.123456789012345, 3, "0.123"},
+      {0.98765432109876, 4, "0.9877"},
+      {149.96, 1, "150"},
+      {-0.00004, 4, "0"},
+      {0.5, 3, "0.5"},
+      {-1.25, 1, "-1.2"},
+      {2.0, 3, "2"},
+      {123.04, 1, "123"},
+      {-0.30000000000004, 4, "-0.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(FormatRounded(c.value, c.decimals), c.text);
+  }
+}
+
 TEST(NumberText, IgnoresTheLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old != nullptr ? old : "C";

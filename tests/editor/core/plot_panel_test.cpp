@@ -326,3 +326,46 @@ TEST(PlotPanel, ClearSeriesStopsDrawing) {
 
 }  // namespace
 }  // namespace editor
+
+namespace editor {
+namespace {
+
+// Time ticks of an 800-pixel axis at five zoom levels: 1-2-5 steps, never closer than
+// the 80 pixels a label takes, and labelled with the unit.
+TEST(TimeTicks, StepFollowsTheVisibleRange) {
+  struct Case {
+    double fromS, toS;
+    double step;
+    std::vector<std::string> firstTexts;
+  };
+  const Case cases[] = {
+      {-0.4, 60.0, 10.0, {"0 s", "10 s", "20 s"}},
+      {-0.4, 4.0, 0.5, {"0.0 s", "0.5 s", "1.0 s"}},
+      {1.0, 2.1, 0.2, {"1.0 s", "1.2 s", "1.4 s"}},
+      {1.0, 1.275, 0.05, {"1.00 s", "1.05 s", "1.10 s"}},
+      {1.2, 1.2344, 0.005, {"1.200 s", "1.205 s", "1.210 s"}},
+  };
+  constexpr int kWidthPx = 800, kLabelPx = 80;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toS - c.fromS);
+    const double step = NiceTickStep(c.toS - c.fromS, kWidthPx, kLabelPx);
+    EXPECT_NEAR(step, c.step, 1e-12);
+    EXPECT_GE(step / (c.toS - c.fromS) * kWidthPx, kLabelPx);
+    AxisLabels ticks;
+    MakeStepTicks(ticks, c.fromS, c.toS, step, "s");
+    ASSERT_GE(ticks.Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ticks.ItemAt(i).text, c.firstTexts[i]);
+    for (const AxisLabels::Item& item : ticks.Items()) {
+      EXPECT_GE(item.value, c.fromS - 1e-9);
+      EXPECT_LE(item.value, c.toS + 1e-9);
+    }
+  }
+  EXPECT_EQ(NiceTickStep(0.0, kWidthPx, kLabelPx), 0.0);
+  EXPECT_EQ(NiceTickStep(1.0, 0, kLabelPx), 0.0);
+  AxisLabels none;
+  MakeStepTicks(none, 2.0, 1.0, 0.5, "s");
+  EXPECT_EQ(none.Count(), 0);
+}
+
+}  // namespace
+}  // namespace editor

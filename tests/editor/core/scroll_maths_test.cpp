@@ -111,3 +111,30 @@ TEST(ScrollMaths, ElapsedSecondsFromTheMillisecondClock) {
 }
 
 }  // namespace
+
+namespace editor {
+namespace {
+
+TEST(ScrollMaths, ZoomAboutKeepsTheAnchorInPlace) {
+  struct Case {
+    const char* name;
+    double start, end, anchor, factor;
+    double wantStart, wantEnd;
+  };
+  const Case cases[] = {
+      {"in about the middle", 0, 4, 2, 0.5, 1, 3},
+      {"in about a point near the start", 0, 4, 1, 0.5, 0.5, 2.5},
+      {"out about the middle", 1, 2, 1.5, 2, 0.5, 2.5},
+      {"out, moved back inside the full range", 1, 3, 1.2, 2, 0, 4},
+      {"out, no wider than the full range", 0, 3, 1, 4, -0.4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TimeWindow w = ZoomWindowAbout(c.start, c.end, c.anchor, c.factor, -0.4, 4.0);
+    EXPECT_NEAR(w.startS, c.wantStart, 1e-12);
+    EXPECT_NEAR(w.endS, c.wantEnd, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace editor

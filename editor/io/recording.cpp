@@ -10,7 +10,7 @@
 #include "formats/f0_ascii.h"
 #include "formats/label_file.h"
 #include "formats/praat_pitch.h"
-#include "formats/wav_file.h"
+#include "formats/sound_file.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
 #include "io/text_file.h"
@@ -131,17 +131,19 @@ LoadedRecording LoadRecording(const std::string& wavPath, CSpeechFrame& speech, 
   rec.wavDir = RecordingDir(wavPath);
   rec.wavTitle = RecordingTitle(wavPath);
   // Read and checked apart first, so that a bad file leaves the open recording as it is.
-  base::Result<formats::WavAudio> audio = formats::Read(wavPath);
-  if (!audio.ok()) {
-    rec.message = "Cannot read the recording " + wavPath + ": " + audio.message();
+  base::Result<formats::sound_file::Recording> sound = formats::sound_file::Read(wavPath);
+  if (!sound.ok()) {
+    rec.message = "Cannot read the recording " + wavPath + ": " + sound.message();
     return rec;
   }
+  formats::WavAudio* audio = &sound->audio;
   if (audio->samples.size() < static_cast<std::size_t>(kWaveformDecimation)) {
     rec.message = "Cannot read the recording " + wavPath + ": it holds fewer than " +
                   std::to_string(kWaveformDecimation) + " samples";
     return rec;
   }
   speech.TakeAudio(std::move(*audio), wavPath);
+  if (!sound->channelNote.empty()) Note(rec.diagnostics, wavPath + ": " + sound->channelNote);
   speech.EnFrame(0.04, 0.01, CSpeechFrame::kHann);
 
   rec.companions = CompanionsOf(wavPath);

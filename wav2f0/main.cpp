@@ -2,6 +2,8 @@
 //   wav2f0 [--min-f0 HZ] [--max-f0 HZ] [--channel N|mix] recording [output.f0_ascii]
 // The recording is any file libsndfile reads. A file of several channels needs --channel:
 // a number (from 1) takes that channel, "mix" averages them all.
+// A Praat Pitch file (text, short text, binary or UTF-16) in place of the recording is
+// converted instead, with Praat's values at the line times (formats/praat_pitch.h).
 // Line k describes the time k x 10 ms. Exit status 0 on success, 1 on any error.
 #include <charconv>
 #include <cmath>
@@ -12,7 +14,9 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "formats/f0_ascii.h"
+#include "formats/praat_pitch.h"
 #include "formats/sound_file.h"
+#include "formats/text_encoding.h"
 #include "pitch/compute_f0.h"
 #include "pitch/pitch_tracker.h"
 
@@ -30,6 +34,35 @@ bool ParseHz(const std::string& text, double& value) {
   const char* last = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), last, value);
   return ec == std::errc() && ptr == last && std::isfinite(value) && value > 0.0;
+}
+
+// A Praat object file rather than a recording, told by its first bytes.
+bool IsPraatObjectFile(const std::string& path) {
+  const base::Result<std::string> head = base::ReadWholeFile(path, 1u << 30);
+  if (!head.ok()) return false;
+  const std::string_view start = std::string_view(*head).substr(0, 400);
+  std::string decoded;
+  return start.substr(0, 12) == "ooBinaryFile" ||
+         formats::DecodedText(start, decoded).find("ooTextFile") != std::string_view::npos;
+}
+
+int ConvertPitch(const std::string& pitchPath, const std::string& outPath) {
+  const base::Result<formats::praat_pitch::Pitch> pitch = formats::praat_pitch::Read(pitchPath);
+  if (!pitch.ok()) {
+    std::cerr << "wav2f0: " << pitch.message() << '\n';
+    return 1;
+  }
+  const std::vector<formats::F0AsciiFrame> lines = formats::praat_pitch::F0AsciiFramesOf(*pitch);
+  const base::Status written = formats::WriteF0Ascii(outPath, lines);
+  if (!written.ok()) {
+    std::cerr << "wav2f0: " << written.message() << '\n';
+    return 1;
+  }
+  std::size_t voiced = 0;
+  for (const formats::F0AsciiFrame& f : lines) voiced += f.f0Hz > 0.0 ? 1 : 0;
+  std::cout << pitchPath << ": " << lines.size() << " frames, " << voiced << " voiced -> "
+            << outPath << '\n';
+  return 0;
 }
 
 bool ParseChannel(const std::string& text, int& value) {
@@ -86,6 +119,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (IsPraatObjectFile(wavPath)) return ConvertPitch(wavPath, outPath);
   const base::Result<formats::sound_file::Recording> recording =
       formats::sound_file::Read(wavPath, readOptions);
   if (!recording.ok()) {

@@ -9,8 +9,10 @@
 //               candidates [1]:
 //                   frequency = 110
 //                   strength = 0.9
-// Only the frame count, the time of the first frame and each frame's intensity and first
-// candidate are read. Frame headers are "frames [k]:" or, from older Praat versions,
+// Only the domain, the frame count, step and first time, the ceiling and each frame's
+// intensity and first candidate are read. Praat's short text form (the same values, one
+// per line, without names) and its binary form ("ooBinaryFile", big-endian numbers) are
+// read as well. Frame headers are "frames [k]:" or, from older Praat versions,
 // "frame [k]:". Lines end at LF, CRLF or CR; UTF-16 text with its byte-order mark is
 // decoded (text_encoding.h).
 #pragma once
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "formats/f0_ascii.h"
 
 namespace formats::praat_pitch {
 
@@ -36,9 +39,21 @@ struct Frame {
 };
 
 struct Pitch {
-  std::optional<double> x1S;  // time of the first frame, when the file gives it
-  std::vector<Frame> frames;  // nx frames
+  std::optional<double> x1S;        // time of the first frame, when the file gives it
+  std::optional<double> dxS;        // frame step, when the file gives it (above 0)
+  std::optional<double> xmaxS;      // end of the domain, when the file gives it
+  std::optional<double> ceilingHz;  // frequencies from here up count as unvoiced
+  std::vector<Frame> frames;        // nx frames
 };
+
+// The contour as f0_ascii lines, line k at k * 0.01 s: "F0 voicing intensity*10000
+// strength", values through single precision. A Pitch of 10 ms frames (or one that gives
+// no step) is written one frame per line after round(x1 / 0.01) unvoiced lines, as it has
+// always been converted. Any other step takes Praat's value at each line's time: the
+// nearest frame's F0, interpolated linearly towards its other neighbour when both are
+// voiced, unvoiced when the nearest frame is or when the time lies outside the frames;
+// intensity and strength come from the nearest frame. Lines run to xmax then.
+std::vector<F0AsciiFrame> F0AsciiFramesOf(const Pitch& pitch);
 
 // Reads the frames. Fails (kBadData) with "<name>: not a Pitch file (no frame count
 // "nx = ")", "<name>: the file ends before its <nx> frames" (more frames than lines),

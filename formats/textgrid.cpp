@@ -58,14 +58,28 @@ bool ParseSeconds(std::string_view token, float& value) {
   return true;
 }
 
-// Text between the first double quote and the next one (or the end of the line). False
-// when the line holds no double quote.
-bool ExtractText(std::string_view line, std::string& text) {
+// Appends line from `from` up to the next double quote to text. True when the quote was
+// found.
+bool ScanQuoted(std::string_view line, std::size_t from, std::string& text) {
+  const std::size_t close = line.find('"', from);
+  text +=
+      line.substr(from, close == std::string_view::npos ? std::string_view::npos : close - from);
+  return close != std::string_view::npos;
+}
+
+// The quoted text that starts on line; a text that is not closed there goes on over the
+// following lines (joined by newlines) until its closing quote or the end of the file.
+// False when the line holds no double quote.
+bool ExtractText(std::string_view line, base::LineScanner& lines, std::string& text) {
   const std::size_t open = line.find('"');
   if (open == std::string_view::npos) return false;
-  const std::size_t close = line.find('"', open + 1);
-  text.assign(line.substr(
-      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+  text.clear();
+  if (ScanQuoted(line, open + 1, text)) return true;
+  std::string_view next;
+  while (lines.Next(next)) {
+    text += '\n';
+    if (ScanQuoted(next, 0, text)) break;
+  }
   return true;
 }
 
@@ -116,7 +130,7 @@ base::Result<IntervalTier> Parse(std::string_view bytes, const std::string& name
     };
     if (!ParseSeconds(Token(minLine, 2), xmin)) warn(first + 1, "xmin is no number");
     if (!ParseSeconds(Token(maxLine, 2), xmax)) warn(first + 2, "xmax is no number");
-    if (!ExtractText(textLine, text)) warn(first + 3, "the text has no quotes");
+    if (!ExtractText(textLine, lines, text)) warn(first + 3, "the text has no quotes");
     tier.intervals.push_back({xmin, xmax, text});
   }
   return tier;

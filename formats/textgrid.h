@@ -21,7 +21,7 @@ namespace formats::textgrid {
 struct Interval {
   float xminS = 0.0f;
   float xmaxS = 0.0f;
-  std::string text;  // between the first double quote of the text line and the next one
+  std::string text;  // from the first double quote of the text line to the next one
 };
 
 struct IntervalTier {

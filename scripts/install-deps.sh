@@ -9,9 +9,9 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
   libgl1-mesa-dev libxkbcommon-dev
   qt6-qpa-plugins fonts-liberation
-  libfftw3-dev
+  libfftw3-dev libsndfile1-dev libsoxr-dev
   clang libclang-rt-14-dev clang-format
-  praat xvfb xauth sox espeak-ng
+  praat xvfb xauth sox ffmpeg espeak-ng
   parallel rsync openssh-server openssh-client time
   python3 python3-numpy python3-scipy
   imagemagick

@@ -27,7 +27,7 @@ TierReadResult FromFormat(const formats::textgrid::IntervalTier& tier) {
   for (const formats::textgrid::Interval& iv : tier.intervals) {
     Interval out{iv.xminS, iv.xmaxS, iv.text};
     for (char& c : out.label) {
-      if (c == ' ') c = '_';
+      if (c == ' ' || c == '\n') c = '_';
     }
     result.intervals.push_back(std::move(out));
   }

@@ -1,5 +1,9 @@
-// wav2f0: writes the f0_ascii contour of a mono WAV file with the built-in pitch tracker.
-//   wav2f0 [--min-f0 HZ] [--max-f0 HZ] recording.wav [output.f0_ascii]
+// wav2f0: writes the f0_ascii contour of a recording with the built-in pitch tracker.
+//   wav2f0 [--min-f0 HZ] [--max-f0 HZ] [--channel N|mix] recording [output.f0_ascii]
+// The recording is any file libsndfile reads. A file of several channels needs --channel:
+// a number (from 1) takes that channel, "mix" averages them all.
+// A Praat Pitch file (text, short text, binary or UTF-16) in place of the recording is
+// converted instead, with Praat's values at the line times (formats/praat_pitch.h).
 // Line k describes the time k x 10 ms. Exit status 0 on success, 1 on any error.
 #include <charconv>
 #include <cmath>
@@ -10,13 +14,16 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "formats/f0_ascii.h"
-#include "formats/wav_file.h"
+#include "formats/praat_pitch.h"
+#include "formats/sound_file.h"
+#include "formats/text_encoding.h"
 #include "pitch/compute_f0.h"
 #include "pitch/pitch_tracker.h"
 
 namespace {
 
-constexpr char kUsage[] = " [--min-f0 HZ] [--max-f0 HZ] recording.wav [output.f0_ascii]\n";
+constexpr char kUsage[] =
+    " [--min-f0 HZ] [--max-f0 HZ] [--channel N|mix] recording [output.f0_ascii]\n";
 
 // The recording's f0_ascii companion, the one the editor looks for.
 std::string F0AsciiPathFor(const std::string& wavPath) {
@@ -29,11 +36,52 @@ bool ParseHz(const std::string& text, double& value) {
   return ec == std::errc() && ptr == last && std::isfinite(value) && value > 0.0;
 }
 
+// A Praat object file rather than a recording, told by its first bytes.
+bool IsPraatObjectFile(const std::string& path) {
+  const base::Result<std::string> head = base::ReadWholeFile(path, 1u << 30);
+  if (!head.ok()) return false;
+  const std::string_view start = std::string_view(*head).substr(0, 400);
+  std::string decoded;
+  return start.substr(0, 12) == "ooBinaryFile" ||
+         formats::DecodedText(start, decoded).find("ooTextFile") != std::string_view::npos;
+}
+
+int ConvertPitch(const std::string& pitchPath, const std::string& outPath) {
+  const base::Result<formats::praat_pitch::Pitch> pitch = formats::praat_pitch::Read(pitchPath);
+  if (!pitch.ok()) {
+    std::cerr << "wav2f0: " << pitch.message() << '\n';
+    return 1;
+  }
+  const std::vector<formats::F0AsciiFrame> lines = formats::praat_pitch::F0AsciiFramesOf(*pitch);
+  const base::Status written = formats::WriteF0Ascii(outPath, lines);
+  if (!written.ok()) {
+    std::cerr << "wav2f0: " << written.message() << '\n';
+    return 1;
+  }
+  std::size_t voiced = 0;
+  for (const formats::F0AsciiFrame& f : lines) voiced += f.f0Hz > 0.0 ? 1 : 0;
+  std::cout << pitchPath << ": " << lines.size() << " frames, " << voiced << " voiced -> "
+            << outPath << '\n';
+  return 0;
+}
+
+bool ParseChannel(const std::string& text, int& value) {
+  if (text == "mix") {
+    value = 0;
+    return true;
+  }
+  const char* last = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), last, value);
+  return ec == std::errc() && ptr == last && value >= 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "wav2f0";
   pitch::PitchTrackerParams params;  // the tracker's defaults
+  formats::sound_file::ReadOptions readOptions;
+  bool channelChosen = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -43,6 +91,13 @@ int main(int argc, char** argv) {
         std::cerr << "wav2f0: " << arg << " needs a frequency in Hz\n";
         return 1;
       }
+      ++i;
+    } else if (arg == "--channel") {
+      if (i + 1 == argc || !ParseChannel(argv[i + 1], readOptions.channel)) {
+        std::cerr << "wav2f0: --channel needs a channel number from 1 or \"mix\"\n";
+        return 1;
+      }
+      channelChosen = true;
       ++i;
     } else {
       files.push_back(arg);
@@ -64,11 +119,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const base::Result<formats::WavAudio> audio = formats::Read(wavPath);
-  if (!audio.ok()) {
-    std::cerr << "wav2f0: " << audio.message() << '\n';
+  if (IsPraatObjectFile(wavPath)) return ConvertPitch(wavPath, outPath);
+  const base::Result<formats::sound_file::Recording> recording =
+      formats::sound_file::Read(wavPath, readOptions);
+  if (!recording.ok()) {
+    std::cerr << "wav2f0: " << recording.message() << '\n';
     return 1;
   }
+  if (recording->audio.channels > 1 && !channelChosen) {
+    std::cerr << "wav2f0: " << wavPath << ": " << recording->audio.channels
+              << " channels; --channel N takes channel N, --channel mix averages them\n";
+    return 1;
+  }
+  if (!recording->channelNote.empty()) {
+    std::cerr << "wav2f0: " << wavPath << ": " << recording->channelNote << '\n';
+  }
+  const formats::WavAudio* audio = &recording->audio;
   if (params.maxF0Hz * 2.0 > audio->rateHz) {
     std::cerr << "wav2f0: the highest F0 (" << params.maxF0Hz
               << " Hz) must lie below half the sampling rate of " << wavPath << '\n';

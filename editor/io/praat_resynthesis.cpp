@@ -6,12 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/files.h"
+#include "base/process.h"
 #include "core/model_params.h"
+#include "formats/sound_file.h"
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
 #include "io/praat_files.h"
-#include "base/files.h"
-#include "base/process.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 
@@ -21,15 +22,14 @@ using base::FindOnPath;
 using base::IsExecutableFile;
 using base::ProcessRequest;
 using base::ProcessResult;
-using base::RunProcess;
 using base::RunningProgramDir;
+using base::RunProcess;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kFrameStepS = 0.01;
-
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,11 +76,18 @@ BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
   CSpeechFrame speech;
   std::ostringstream wavReport;
   speech.SetReportStream(&wavReport);
-  if (speech.ReadWAV(job.wavPath.string()) != 1) {
+  formats::sound_file::ReadOptions readOptions;
+  readOptions.channel = job.channel;
+  base::Result<formats::sound_file::Recording> recording =
+      formats::sound_file::Read(job.wavPath.string(), readOptions);
+  if (!recording.ok()) {
     result.message =
-        "Cannot read the recording \"" + job.wavPath.string() + "\": " + speech.Error();
+        "Cannot read the recording \"" + job.wavPath.string() + "\": " + recording.message();
     return result;
   }
+  const bool plainWav = recording->plainWav;
+  const std::uint32_t rateHz = recording->audio.rateHz;
+  speech.TakeAudio(std::move(recording->audio), job.wavPath.string());
   ModelParams params;
   const PacReadResult pac = ReadPacFile(job.pacPath.string(), params);
   if (pac.status != 1) {
@@ -109,7 +116,18 @@ BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
   const fs::path script = scratch.path() / "resynthesise.praat";
   std::ofstream(script) << BatchResynthesisScript();
 
-  const fs::path wav = fs::absolute(job.wavPath, ec);
+  // Praat gets the one channel that was read, in a form it reads, unless the recording is
+  // a plain mono WAV file already.
+  fs::path wav = fs::absolute(job.wavPath, ec);
+  if (!plainWav) {
+    wav = scratch.path() / "input.wav";
+    const std::vector<double> samples(speech.Signal().begin(), speech.Signal().end());
+    const base::Status copied = formats::sound_file::WriteFloatWav(wav.string(), samples, rateHz);
+    if (!copied.ok()) {
+      result.message = copied.message();
+      return result;
+    }
+  }
   const fs::path output = scratch.path() / "output.wav";
   ProcessRequest request;
   request.program = job.praatProgram;

@@ -13,7 +13,8 @@
 namespace editor {
 
 struct BatchResynthesis {
-  std::filesystem::path wavPath;     // the recording (mono WAV)
+  std::filesystem::path wavPath;     // the recording (any kind formats/sound_file.h reads)
+  int channel = 0;                   // 1-based channel of wavPath; 0 averages them all
   std::filesystem::path pacPath;     // the model
   std::filesystem::path outputPath;  // the WAV to write; replaced only by a complete file
   std::filesystem::path praatProgram;

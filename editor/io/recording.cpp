@@ -1,5 +1,6 @@
 #include "io/recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -10,7 +11,7 @@
 #include "formats/f0_ascii.h"
 #include "formats/label_file.h"
 #include "formats/praat_pitch.h"
-#include "formats/wav_file.h"
+#include "formats/sound_file.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
 #include "io/text_file.h"
@@ -61,12 +62,6 @@ bool ReadF0(const std::string& path, F0Table& table, LabelsAndF0& out) {
   return true;
 }
 
-std::string F0Line(float f0, float voicing, float energy, float strength) {
-  std::string line;
-  formats::AppendF0AsciiLine(line, formats::F0AsciiFrame{f0, voicing, energy, strength});
-  return line;
-}
-
 }  // namespace
 
 LabelsAndF0 ReadLabelsAndF0(const std::string& labelPath, const std::string& f0Path,
@@ -94,18 +89,21 @@ PitchConversion PitchToF0Ascii(const std::string& pitchPath) {
     r.message = pitch.message();
     return r;
   }
-  // x1, the time of the first frame, fixes how many 10 ms lines come before it.
-  const int leadingLines =
-      pitch->x1S ? static_cast<int>(std::lround(*pitch->x1S / F0Table::kFrameStepS)) : 0;
-
-  std::string out;
-  const std::string unvoiced = F0Line(0.0f, 0.0f, 0.0f, 0.0f);
-  out.reserve(unvoiced.size() * static_cast<std::size_t>(leadingLines));
-  for (int k = 0; k < leadingLines; ++k) out += unvoiced;
-  for (const formats::praat_pitch::Frame& f : pitch->frames) {
-    out += F0Line(f.frequencyHz, f.frequencyHz != 0.0f ? 1.0f : 0.0f, f.intensity * 10000.0f,
-                  f.strength);
+  const std::vector<formats::F0AsciiFrame> lines = formats::praat_pitch::F0AsciiFramesOf(*pitch);
+  // Lines before the first frame's time (for 10 ms frames, round(x1 / 0.01) of them).
+  const double x1 = pitch->x1S.value_or(0.0);
+  const double dx = pitch->dxS.value_or(F0Table::kFrameStepS);
+  const bool tenMs = std::fabs(dx - F0Table::kFrameStepS) < 1e-9;
+  int leadingLines = 0;
+  if (tenMs) {
+    leadingLines = static_cast<int>(std::lround(x1 / F0Table::kFrameStepS));
+  } else {
+    while (static_cast<std::size_t>(leadingLines) < lines.size() &&
+           (leadingLines * F0Table::kFrameStepS - x1) / dx < -0.5) {
+      ++leadingLines;
+    }
   }
+  const std::string out = formats::FormatF0Ascii(lines);
   r.message = WriteFileReplacing(r.outputPath, out);
   if (!r.message.empty()) return r;
   r.leadingLines = leadingLines;
@@ -131,17 +129,19 @@ LoadedRecording LoadRecording(const std::string& wavPath, CSpeechFrame& speech, 
   rec.wavDir = RecordingDir(wavPath);
   rec.wavTitle = RecordingTitle(wavPath);
   // Read and checked apart first, so that a bad file leaves the open recording as it is.
-  base::Result<formats::WavAudio> audio = formats::Read(wavPath);
-  if (!audio.ok()) {
-    rec.message = "Cannot read the recording " + wavPath + ": " + audio.message();
+  base::Result<formats::sound_file::Recording> sound = formats::sound_file::Read(wavPath);
+  if (!sound.ok()) {
+    rec.message = "Cannot read the recording " + wavPath + ": " + sound.message();
     return rec;
   }
+  formats::WavAudio* audio = &sound->audio;
   if (audio->samples.size() < static_cast<std::size_t>(kWaveformDecimation)) {
     rec.message = "Cannot read the recording " + wavPath + ": it holds fewer than " +
                   std::to_string(kWaveformDecimation) + " samples";
     return rec;
   }
   speech.TakeAudio(std::move(*audio), wavPath);
+  if (!sound->channelNote.empty()) Note(rec.diagnostics, wavPath + ": " + sound->channelNote);
   speech.EnFrame(0.04, 0.01, CSpeechFrame::kHann);
 
   rec.companions = CompanionsOf(wavPath);

@@ -1,7 +1,8 @@
-// pwresynth in.wav model.PAC out.wav [--praat PROGRAM] [--timeout SECONDS]
+// pwresynth in.wav model.PAC out.wav [--praat PROGRAM] [--timeout SECONDS] [--channel N]
 // Resynthesises the recording with the model contour of the PAC file through Praat in
-// batch mode and writes the result to out.wav. Exit status 0 on success, 1 when the
-// resynthesis failed, 2 for a usage error.
+// batch mode and writes the result to out.wav. The recording may be of any kind libsndfile
+// reads; several channels are averaged unless --channel takes one (1-based). Exit status 0 on
+// success, 1 when the resynthesis failed, 2 for a usage error.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -12,7 +13,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pwresynth in.wav model.PAC out.wav [--praat PROGRAM] [--timeout SECONDS]\n";
+    "usage: pwresynth in.wav model.PAC out.wav [--praat PROGRAM] [--timeout SECONDS] "
+    "[--channel N]\n";
 
 }  // namespace
 
@@ -21,9 +23,17 @@ int main(int argc, char** argv) {
   editor::BatchResynthesis job;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--praat" || arg == "--timeout") && i + 1 < argc) {
+    if ((arg == "--praat" || arg == "--timeout" || arg == "--channel") && i + 1 < argc) {
       const std::string value = argv[++i];
-      if (arg == "--praat") {
+      if (arg == "--channel") {
+        char* end = nullptr;
+        const long channel = std::strtol(value.c_str(), &end, 10);
+        if (*end != '\0' || channel < 1 || channel > 65535) {
+          std::cerr << "pwresynth: --channel takes a channel number from 1\n" << kUsage;
+          return 2;
+        }
+        job.channel = static_cast<int>(channel);
+      } else if (arg == "--praat") {
         job.praatProgram = value;
       } else {
         char* end = nullptr;

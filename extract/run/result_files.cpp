@@ -17,13 +17,15 @@ using formats::textgrid::GridInterval;
 constexpr int kTableDecimals = 6;
 constexpr int kMarkDecimals = 3;
 
-std::string Fixed(double value, int decimals = kTableDecimals) {
-  return base::FormatFixed(value, decimals);
-}
-
 // Command times and values come in single precision: rounded to 6 decimals, they are the
 // numbers the PAC file prints (4 decimals) with the noise of the float gone.
 double Rounded(double value) { return std::round(value * 1e6) / 1e6; }
+
+// Rounded to the decimals, from the 6-decimal value: 0.2305 read in single or double
+// precision gives "0.231" either way.
+std::string Fixed(double value, int decimals = kTableDecimals) {
+  return base::FormatFixed(Rounded(value), decimals);
+}
 
 const char* Extension(formats::table::Separator separator) {
   return separator == formats::table::Separator::kComma ? ".csv" : ".tsv";
@@ -211,14 +213,20 @@ formats::table::Table FrameTable(const Run& run) {
 }
 
 base::Status WriteRunResults(const Run& run, const ResultRequest& request) {
-  const formats::PacFile pac =
-      ToPacFile(run.phrases, run.accents, run.ln_fb, run.name, run.n_frames);
+  // The commands as the run's PAC file holds them, so that these files and those pacconv
+  // makes of the PAC file are the same.
+  const base::Result<formats::PacFile> read =
+      formats::ReadPac(PacPath(run.name), run.variant.zero_amplitude_is_negative
+                                              ? formats::PacRules::kExtractionEarlier
+                                              : formats::PacRules::kExtraction);
+  if (!read.ok()) return read.status();
+  const formats::PacFile& pac = *read;
   if (request.textgrid) {
     std::vector<GridInterval> labels;
     if (run.use_labels) {
-      const auto read =
+      const auto entries =
           formats::label_file::Read(run.name + "." + run.label_ext, formats::label_file::Editor());
-      if (read.ok()) labels = LabelIntervals(read->entries);
+      if (entries.ok()) labels = LabelIntervals(entries->entries);
     }
     base::Status s =
         formats::textgrid::Write(CommandTextGridPath(run.name), CommandGrid(pac, labels));
@@ -236,17 +244,12 @@ base::Status WriteRunResults(const Run& run, const ResultRequest& request) {
     if (!s.ok()) return s;
   }
   if (request.pitchtier) {
-    // The model of the table: ln Fb + phrase + accent component of every frame.
-    std::vector<float> ln_f0(static_cast<std::size_t>(std::max(run.n_frames, 0)));
-    std::vector<bool> voiced_bits(ln_f0.size());
-    for (std::size_t k = 0; k < ln_f0.size(); ++k) {
-      ln_f0[k] = run.ln_fb + (k < run.phr_comp.size() ? run.phr_comp[k] : 0.0f) +
-                 (k < run.acc_comp.size() ? run.acc_comp[k] : 0.0f);
-      voiced_bits[k] =
-          k < run.f0_rec.size() && run.f0_rec[k].voicing != 0.0f && run.f0_rec[k].f0 > 0.0f;
-    }
-    base::Status s = formats::pitch_tier::Write(ModelPitchTierPath(run.name),
-                                                ModelPitchTier(ln_f0, voiced_bits));
+    std::vector<bool> voiced(run.f0_rec.size());
+    for (std::size_t k = 0; k < voiced.size(); ++k)
+      voiced[k] = run.f0_rec[k].voicing != 0.0f && run.f0_rec[k].f0 > 0.0f;
+    const std::vector<float> ln_f0 = ModelLnF0(pac, run.n_frames);
+    base::Status s =
+        formats::pitch_tier::Write(ModelPitchTierPath(run.name), ModelPitchTier(ln_f0, voiced));
     if (!s.ok()) return s;
   }
   if (request.json) {

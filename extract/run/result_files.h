@@ -76,8 +76,10 @@ inline constexpr const char* kFrameColumns[] = {"time_s",           "ln_f0",
 // The per-frame table of a run, its numbers as base.<exit>.txt prints them ("%f").
 formats::table::Table FrameTable(const Run& run);
 
-// Writes the files request asks for, beside the run's base name. The first file that cannot
-// be written ends it with "Cannot write <path>: <reason>".
+// Writes the files request asks for, beside the run's base name, from the commands of the
+// run's PAC file as written (the PitchTier: their model, at the contour's voiced frames) and
+// the run's per-frame arrays. The first file that cannot be read or written ends it with its
+// message ("Cannot write <path>: <reason>").
 base::Status WriteRunResults(const Run& run, const ResultRequest& request);
 
 }  // namespace extract

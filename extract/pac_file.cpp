@@ -7,8 +7,6 @@
 
 namespace extract {
 
-namespace {
-
 formats::PacFile ToPacFile(std::span<const PhraseCommand> phrases,
                            std::span<const AccentCommand> accents, float ln_fb,
                            const std::string& name, int n_frames) {
@@ -24,7 +22,29 @@ formats::PacFile ToPacFile(std::span<const PhraseCommand> phrases,
   return file;
 }
 
-}  // namespace
+void FromPacFile(const formats::PacFile& file, std::vector<PhraseCommand>& phrases,
+                 std::vector<AccentCommand>& accents, float& ln_fb) {
+  phrases.clear();
+  accents.clear();
+  for (const formats::PacPhrase& p : file.phrases) {
+    PhraseCommand c;
+    c.T0 = static_cast<float>(p.t0S) * 100.0f;
+    c.T0e = static_cast<float>(p.t0eS) * 100.0f;
+    c.Ap = static_cast<float>(p.amplitude);
+    c.alpha = static_cast<float>(p.alpha) / 100.0f;
+    phrases.push_back(c);
+  }
+  for (const formats::PacAccent& a : file.accents) {
+    AccentCommand c;
+    c.T1 = static_cast<float>(a.t1S) * 100.0f;
+    c.T2 = static_cast<float>(a.t2S) * 100.0f;
+    c.Aa = static_cast<float>(a.amplitude);
+    c.pol = a.polarity;
+    c.beta = static_cast<float>(a.beta) / 100.0f;
+    accents.push_back(c);
+  }
+  ln_fb = std::log(static_cast<float>(file.fb));
+}
 
 std::string PacPath(const std::string& name) { return name + ".PAC"; }
 
@@ -62,27 +82,7 @@ int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& acc
     return 0;
   }
   if (file_read != nullptr) *file_read = true;
-  const formats::PacFile& file = *read;
-  phrases.clear();
-  accents.clear();
-  for (const formats::PacPhrase& p : file.phrases) {
-    PhraseCommand c;
-    c.T0 = static_cast<float>(p.t0S) * 100.0f;
-    c.T0e = static_cast<float>(p.t0eS) * 100.0f;
-    c.Ap = static_cast<float>(p.amplitude);
-    c.alpha = static_cast<float>(p.alpha) / 100.0f;
-    phrases.push_back(c);
-  }
-  for (const formats::PacAccent& a : file.accents) {
-    AccentCommand c;
-    c.T1 = static_cast<float>(a.t1S) * 100.0f;
-    c.T2 = static_cast<float>(a.t2S) * 100.0f;
-    c.Aa = static_cast<float>(a.amplitude);
-    c.pol = a.polarity;
-    c.beta = static_cast<float>(a.beta) / 100.0f;
-    accents.push_back(c);
-  }
-  ln_fb = std::log(static_cast<float>(file.fb));
+  FromPacFile(*read, phrases, accents, ln_fb);
   const int count = static_cast<int>(phrases.size() + accents.size());
   if (count == 0) std::fprintf(io.err, "*** warning : number of commands is zero.\n");
   return count;

@@ -12,8 +12,20 @@
 #include <vector>
 
 #include "extract/model/types.h"
+#include "formats/pac.h"
 
 namespace extract {
+
+// The commands as the file holds them: frames become seconds and time constants per frame
+// 1/s, in single precision; Fb is exp(ln_fb).
+formats::PacFile ToPacFile(std::span<const PhraseCommand> phrases,
+                           std::span<const AccentCommand> accents, float ln_fb,
+                           const std::string& name, int n_frames);
+
+// The inverse: the file's commands in frames and per frame (single precision), ln_fb the
+// logarithm of its Fb.
+void FromPacFile(const formats::PacFile& file, std::vector<PhraseCommand>& phrases,
+                 std::vector<AccentCommand>& accents, float& ln_fb);
 
 // The file a run with base name `name` writes and reads: name + ".PAC".
 std::string PacPath(const std::string& name);

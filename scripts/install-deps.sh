@@ -15,6 +15,7 @@ packages=(
   parallel rsync openssh-server openssh-client time
   python3 python3-numpy python3-scipy
   imagemagick
+  qt6-svg-dev poppler-utils
   locales
 )
 

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QWindow>
+#include <cmath>
 #include <cstdio>
 
+#include "io/pac_file.h"
 #include "view/editor_dlg.h"
+#include "view/figure_export.h"
 #include "view/ui_prompts.h"
 
 namespace editor {
@@ -15,7 +19,9 @@ namespace editor {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: Pitchwright [recording.wav] [--snapshot FILE.png [--size WxH]]\n";
+    "usage: Pitchwright [recording.wav] [--pac x.PAC] [--snapshot FILE.png [--size WxH]]\n"
+    "       Pitchwright recording.wav [--pac x.PAC] --figure FILE.pdf|.svg|.png [--size WxH]\n"
+    "                   [--from S] [--to S] [--waveform]\n";
 
 // Longest wait for the window system to show the window before a snapshot, ms.
 constexpr int kExposeWaitMs = 5000;
@@ -39,7 +45,10 @@ CEditorApp::Options CEditorApp::ParseOptions(const QStringList& args) {
   Options options;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--snapshot" || a == "--size") {
+    if (a == "--waveform") {
+      options.waveform = true;
+    } else if (a == "--snapshot" || a == "--size" || a == "--figure" || a == "--pac" ||
+               a == "--from" || a == "--to") {
       if (i + 1 >= args.size()) {
         options.error = a + " needs a value";
         return options;
@@ -47,6 +56,25 @@ CEditorApp::Options CEditorApp::ParseOptions(const QStringList& args) {
       const QString value = args[++i];
       if (a == "--snapshot") {
         options.snapshotPath = value;
+        continue;
+      }
+      if (a == "--figure") {
+        options.figurePath = value;
+        continue;
+      }
+      if (a == "--pac") {
+        options.pacPath = value;
+        continue;
+      }
+      if (a == "--from" || a == "--to") {
+        bool ok = false;
+        const double t = value.toDouble(&ok);
+        if (!ok || !std::isfinite(t)) {
+          options.error = a + " wants a time in seconds, got \"" + value + "\"";
+          return options;
+        }
+        (a == "--from" ? options.fromS : options.toS) = t;
+        (a == "--from" ? options.hasFrom : options.hasTo) = true;
         continue;
       }
       static const QRegularExpression kSize("^(\\d{1,5})x(\\d{1,5})$");
@@ -66,8 +94,26 @@ CEditorApp::Options CEditorApp::ParseOptions(const QStringList& args) {
       return options;
     }
   }
-  if (options.size.isValid() && options.snapshotPath.isEmpty()) {
+  const bool batch = !options.snapshotPath.isEmpty() || !options.figurePath.isEmpty();
+  if (options.size.isValid() && !batch) {
     options.error = "--size goes with --snapshot";
+  } else if (!options.snapshotPath.isEmpty() && !options.figurePath.isEmpty()) {
+    options.error = "--snapshot and --figure go one at a time";
+  } else if (!options.snapshotPath.isEmpty() &&
+             QFileInfo(options.snapshotPath).suffix().compare("png", Qt::CaseInsensitive) != 0) {
+    options.error = "--snapshot writes PNG files (FILE.png); --figure writes PDF and SVG";
+  } else if (!options.figurePath.isEmpty() &&
+             FigureFormatOf(options.figurePath) == FigureFormat::kUnknown) {
+    options.error = "--figure writes FILE.pdf, FILE.svg or FILE.png, got " + options.figurePath;
+  } else if (!options.figurePath.isEmpty() && options.wavPath.isEmpty()) {
+    options.error = "--figure needs a recording";
+  } else if ((options.hasFrom || options.hasTo || options.waveform) &&
+             options.figurePath.isEmpty()) {
+    options.error = "--from, --to and --waveform go with --figure";
+  } else if (!options.pacPath.isEmpty() && !batch) {
+    options.error = "--pac goes with --snapshot or --figure";
+  } else if (options.hasFrom && options.hasTo && !(options.toS > options.fromS)) {
+    options.error = "--to must lie after --from";
   }
   return options;
 }
@@ -85,6 +131,39 @@ bool CEditorApp::Snapshot(CEditorDlg& dialog, const QString& path) {
     std::fprintf(stderr, "Pitchwright: cannot write %s\n", path.toLocal8Bit().constData());
     return false;
   }
+  return true;
+}
+
+bool CEditorApp::LoadForBatch(CEditorDlg& dialog, const Options& options) {
+  if (options.wavPath.isEmpty()) return true;
+  const QByteArray wav = options.wavPath.toLocal8Bit();
+  if (!QFileInfo(options.wavPath).isFile()) {
+    std::fprintf(stderr, "Pitchwright: cannot read the recording %s: no such file\n",
+                 wav.constData());
+    return false;
+  }
+  dialog.OpenWavPath(options.wavPath);
+  // An unreadable recording leaves the window without one (its message is on stderr).
+  if (dialog.m_wavPath.isEmpty()) {
+    std::fprintf(stderr, "Pitchwright: cannot read the recording %s\n", wav.constData());
+    return false;
+  }
+  QString pac = options.pacPath;
+  if (pac.isEmpty()) {
+    const QString beside = QString::fromStdString(ProposedPacPath(dialog.m_wavPath.toStdString()));
+    if (!QFileInfo(beside).isFile()) return true;
+    pac = beside;
+  }
+  ModelParams probe;
+  const PacReadResult read = ReadPacFile(pac.toStdString(), probe);
+  if (read.status != 1) {
+    std::fprintf(stderr, "Pitchwright: cannot read the PAC file %s%s%s\n",
+                 pac.toLocal8Bit().constData(), read.message.empty() ? "" : ": ",
+                 read.message.c_str());
+    return false;
+  }
+  dialog.m_pacPath = pac;
+  dialog.LoadPac();
   return true;
 }
 
@@ -118,10 +197,32 @@ int CEditorApp::Run(int argc, char** argv) {
       dialog.resize(options.size);
     }
     dialog.show();
-    if (!options.wavPath.isEmpty()) dialog.OpenWavPath(options.wavPath);
-    const bool written = Snapshot(dialog, options.snapshotPath);
+    const bool loaded = LoadForBatch(dialog, options);
+    const bool written = loaded && Snapshot(dialog, options.snapshotPath);
     dialog.SetPrompts(nullptr);
     return written ? 0 : 1;
+  }
+  if (!options.figurePath.isEmpty()) {
+    BatchPrompts batch;
+    dialog.SetPrompts(&batch);
+    dialog.SetPraatAtStart(false);
+    dialog.OnInitDialog();
+    const bool loaded = LoadForBatch(dialog, options);
+    QString error;
+    if (loaded) {
+      FigureOptions figure;
+      if (options.size.isValid()) figure.size = options.size;
+      figure.waveform = options.waveform;
+      figure.hasFrom = options.hasFrom;
+      figure.fromS = options.fromS;
+      figure.hasTo = options.hasTo;
+      figure.toS = options.toS;
+      error = WriteFigure(BuildFigure(dialog, figure), options.figurePath);
+      if (!error.isEmpty())
+        std::fprintf(stderr, "Pitchwright: %s\n", error.toLocal8Bit().constData());
+    }
+    dialog.SetPrompts(nullptr);
+    return loaded && error.isEmpty() ? 0 : 1;
   }
 
   dialog.OnInitDialog();

@@ -26,7 +26,8 @@ QFont MakeQtFont(const FontSpec& fontSpec) {
   // which is smaller. Step down until the line fits the cell.
   int px = fontSpec.cellHeightPx;
   font.setPixelSize(px);
-  while (px > 1 && QFontMetrics(font).ascent() + QFontMetrics(font).descent() > fontSpec.cellHeightPx) {
+  while (px > 1 &&
+         QFontMetrics(font).ascent() + QFontMetrics(font).descent() > fontSpec.cellHeightPx) {
     font.setPixelSize(--px);
   }
   return font;
@@ -40,7 +41,19 @@ QPainterCanvas::QPainterCanvas(QPainter& painter) : m_painter(painter) {
 
 QPainterCanvas::~QPainterCanvas() { FlushPoints(); }
 
+void QPainterCanvas::FlushPolyline() {
+  if (m_polyline.size() < 2) {
+    m_polyline.clear();
+    return;
+  }
+  m_painter.setPen(m_polylinePen);
+  m_painter.setBrush(Qt::NoBrush);
+  m_painter.drawPolyline(m_polyline);
+  m_polyline.clear();
+}
+
 void QPainterCanvas::FlushPoints() {
+  FlushPolyline();
   if (m_runs.empty()) return;
   m_painter.setPen(Qt::NoPen);
   m_painter.setBrush(m_pointsColor);
@@ -96,6 +109,20 @@ void QPainterCanvas::MoveTo(int x, int y) { m_pos = QPoint(x, y); }
 void QPainterCanvas::LineTo(int x, int y) {
   const QPoint to(x, y);
   if (to == m_pos) return;
+  if (m_vectorLines) {
+    QPen pen(m_penColor);
+    pen.setWidth(m_penWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    if (m_polyline.isEmpty() || m_polyline.last() != m_pos || pen != m_polylinePen) {
+      FlushPoints();
+      m_polylinePen = pen;
+      m_polyline << m_pos;
+    }
+    m_polyline << to;
+    m_pos = to;
+    return;
+  }
   const int dx = std::abs(to.x() - m_pos.x());
   const int dy = -std::abs(to.y() - m_pos.y());
   if (m_penWidth > 1 || static_cast<long long>(dx) - dy > kMaxStepLinePx) {

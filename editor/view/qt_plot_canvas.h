@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <QPoint>
+#include <QPolygon>
 #include <QRect>
 #include <vector>
 
@@ -21,6 +23,9 @@ QFont MakeQtFont(const FontSpec& fontSpec);
 class QPainterCanvas : public PlotCanvas {
  public:
   explicit QPainterCanvas(QPainter& painter);
+  // Lines as vector paths (one polyline per connected run of one pen) instead of pixel
+  // runs, for PDF and SVG figures; off by default.
+  void SetVectorLines(bool on) { m_vectorLines = on; }
   // Draws what is still collected.
   ~QPainterCanvas() override;
 
@@ -40,6 +45,12 @@ class QPainterCanvas : public PlotCanvas {
   QColor m_brushColor{Qt::white};
   QPoint m_pos;
   void FlushPoints();
+
+  // Vector mode: the polyline being collected, drawn with m_polylinePen on flush.
+  bool m_vectorLines = false;
+  QPolygon m_polyline;
+  QPen m_polylinePen;
+  void FlushPolyline();
 
   std::vector<QRect> m_runs;  // pixel runs of lines not drawn yet, all of m_pointsColor
   QColor m_pointsColor{Qt::black};

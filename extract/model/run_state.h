@@ -13,6 +13,17 @@
 
 namespace extract {
 
+// Which result files a run writes beside its contour (extract/run/result_files.h), each
+// only when its option asks for it; all off by default.
+struct ResultRequest {
+  bool textgrid = false;   // --textgrid
+  bool tsv = false;        // --tsv
+  bool csv = false;        // --csv
+  bool pitchtier = false;  // --pitchtier
+  bool json = false;       // --json
+  bool Any() const { return textgrid || tsv || csv || pitchtier || json; }
+};
+
 // Everything one run owns: parameters, per-frame arrays, command lists.
 // The lists grow as needed; the design capacities are in the constants below.
 struct Run {
@@ -33,6 +44,7 @@ struct Run {
   std::string label_ext;
   int refined = 0;           // 1: the refined mode (option --refined, and Contura)
   int negative_accents = 0;  // 1: the refined mode adds negative accent commands (Contura)
+  ResultRequest results;     // the result files asked for
 
   // Derived state.
   std::string name;  // first argument up to its last '.'

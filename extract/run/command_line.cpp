@@ -7,9 +7,11 @@ namespace extract {
 namespace {
 
 constexpr const char* kUsageConturon =
-    "Usage: interpolation [--refined] filename entry exit error Fb|auto alpha [label_ext]\n";
+    "Usage: interpolation [--refined] filename entry exit error Fb|auto alpha [label_ext]\n"
+    "Result files: --textgrid --tsv --csv --pitchtier --json (before the file name)\n";
 constexpr const char* kUsageContura =
-    "Usage: interpolation [--positive] filename entry exit error Fb|auto alpha [label_ext]\n";
+    "Usage: interpolation [--positive] filename entry exit error Fb|auto alpha [label_ext]\n"
+    "Result files: --textgrid --tsv --csv --pitchtier --json (before the file name)\n";
 
 }  // namespace
 
@@ -27,6 +29,16 @@ bool TakeModeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
       run.refined = 1;
     } else if (contura && std::strcmp(option, "--positive") == 0) {
       run.negative_accents = 0;
+    } else if (std::strcmp(option, "--textgrid") == 0) {
+      run.results.textgrid = true;
+    } else if (std::strcmp(option, "--tsv") == 0) {
+      run.results.tsv = true;
+    } else if (std::strcmp(option, "--csv") == 0) {
+      run.results.csv = true;
+    } else if (std::strcmp(option, "--pitchtier") == 0) {
+      run.results.pitchtier = true;
+    } else if (std::strcmp(option, "--json") == 0) {
+      run.results.json = true;
     } else {
       std::fprintf(run.io.out, "Unknown option %s\n", option);
       std::fputs(contura ? kUsageContura : kUsageConturon, run.io.out);

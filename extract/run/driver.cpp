@@ -13,6 +13,7 @@
 #include "extract/model/model.h"
 #include "extract/pac_file.h"
 #include "extract/replace_file.h"
+#include "extract/run/result_files.h"
 #include "extract/stages/accent_init.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
@@ -432,6 +433,13 @@ Step RunStages(Run& run, RunFiles& files) {
   const Step commands = RunCommandStages(run);
   if (commands.next == Next::kEnd) return commands;
   WriteTableAndTotalError(run, files.table->file());
+  if (run.results.Any()) {
+    const base::Status written = WriteRunResults(run, run.results);
+    if (!written.ok()) {
+      std::fprintf(run.io.err, "*** error : %s.\n", written.message().c_str());
+      return EndRun(-1);
+    }
+  }
   return GoOn();
 }
 

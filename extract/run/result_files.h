@@ -1,0 +1,85 @@
+// The result files of a set of commands in the formats of other tools: a TextGrid of the
+// commands, tables of the commands and of the frames (TSV or CSV with a header line), the
+// model contour as a PitchTier and the commands as JSON. Conturon writes them beside the
+// contour when asked (--textgrid, --tsv, --csv, --pitchtier, --json), pacconv from any PAC
+// file. The model contour is the extraction's (extract/model/model.h): frame k at k x 10 ms.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "extract/model/run_state.h"
+#include "formats/json_writer.h"
+#include "formats/label_file.h"
+#include "formats/pac.h"
+#include "formats/pitch_tier.h"
+#include "formats/table.h"
+#include "formats/textgrid_writer.h"
+
+namespace extract {
+
+// Seconds per frame of the contour and the model.
+inline constexpr double kFrameStepS = 0.01;
+
+// The names beside a run's base name: base.commands.TextGrid, base.commands.tsv|csv,
+// base.model.PitchTier, base.commands.json, and the per-frame table base.<exit>.tsv|csv.
+std::string CommandTextGridPath(const std::string& base);
+std::string CommandTablePath(const std::string& base, formats::table::Separator separator);
+std::string ModelPitchTierPath(const std::string& base);
+std::string CommandJsonPath(const std::string& base);
+std::string FrameTablePath(const std::string& base, int exit, formats::table::Separator separator);
+
+// The segments of a label file as intervals: each from the end of the one before (0 for the
+// first) to its own end, "#" as an empty text.
+std::vector<formats::textgrid::GridInterval> LabelIntervals(
+    std::span<const formats::label_file::Entry> entries);
+
+// The commands as a TextGrid: point tier "phrase" (T0, mark Ap with 3 decimals), interval
+// tier "accent" (T1-T2, text Aa with 3 decimals, so a negative one reads "-0.250"; accents
+// that overlap an earlier one go to a tier "accent 2", and so on), then the tier "label"
+// when labels are given. Domain: from 0 (or the earliest command) to the frame count x 10 ms
+// (or the latest time of a command or label).
+formats::textgrid::Grid CommandGrid(const formats::PacFile& pac,
+                                    std::span<const formats::textgrid::GridInterval> labels);
+
+// Columns of the command table.
+inline constexpr const char* kCommandColumns[] = {
+    "kind", "onset_s", "offset_s", "amplitude", "time_constant_per_s", "t0e_s", "fb_hz", "gamma"};
+
+// One row per command, phrase commands first: kind "phrase" (onset T0, no offset, Ap,
+// alpha, T0e) or "accent" (onset T1, offset T2, Aa, beta, no T0e); every row also holds Fb
+// and the accent ceiling gamma (0.9). Numbers with 6 decimals.
+formats::table::Table CommandTable(const formats::PacFile& pac);
+
+// The commands as a JSON object: name, fb_hz, gamma, frame_step_s, frame_count, and the
+// arrays "phrases" (t0_s, t0e_s, ap, alpha_per_s) and "accents" (t1_s, t2_s, aa,
+// beta_per_s); numbers rounded to 6 decimals.
+std::string CommandJson(const formats::PacFile& pac);
+
+// ln F0 of the extraction's model of the commands at frames 0 .. n_frames - 1.
+std::vector<float> ModelLnF0(const formats::PacFile& pac, int n_frames);
+
+// The model contour as a PitchTier: one point per frame k with voiced[k] (every frame when
+// voiced is empty) at k x 10 ms, exp(ln_f0[k]) Hz; domain 0 .. n x 10 ms.
+formats::pitch_tier::PitchTier ModelPitchTier(std::span<const float> ln_f0,
+                                              const std::vector<bool>& voiced);
+
+// Columns of the per-frame table, those of base.<exit>.txt in its order.
+inline constexpr const char* kFrameColumns[] = {"time_s",           "ln_f0",
+                                                "ln_f0_smoothed",   "ln_f0_low",
+                                                "ln_f0_high",       "accent_component",
+                                                "phrase_component", "accent_signal",
+                                                "phrase_signal",    "ln_fb"};
+
+// The per-frame table of a run, its numbers as base.<exit>.txt prints them ("%f").
+formats::table::Table FrameTable(const Run& run);
+
+// Writes the files request asks for, beside the run's base name, from the commands of the
+// run's PAC file as written (the PitchTier: their model, at the contour's voiced frames) and
+// the run's per-frame arrays. The first file that cannot be read or written ends it with its
+// message ("Cannot write <path>: <reason>").
+base::Status WriteRunResults(const Run& run, const ResultRequest& request);
+
+}  // namespace extract

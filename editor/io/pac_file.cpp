@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "base/paths.h"
+#include "formats/command_results.h"
 #include "formats/pac.h"
 #include "io/safe_write.h"
 
@@ -98,7 +99,7 @@ std::string PacNameLine(const std::string& path) {
   return found == std::string::npos ? path : path.substr(0, found);
 }
 
-std::string FormatPac(const std::string& path, const ModelParams& params) {
+formats::PacFile PacFileOf(const std::string& path, const ModelParams& params) {
   formats::PacFile file;
   file.name = PacNameLine(path);
   file.frameCount = params.frameCount;
@@ -114,7 +115,19 @@ std::string FormatPac(const std::string& path, const ModelParams& params) {
     const ToneCmd& c = params.tones.ItemAt(j);
     file.accents.push_back(formats::PacAccent{c.T1, c.T2, c.At12, c.beta, c.At12 >= 0.0 ? 1 : -1});
   }
-  return formats::FormatPac(file, formats::PacLayout::kEditor);
+  return file;
+}
+
+std::string FormatPac(const std::string& path, const ModelParams& params) {
+  return formats::FormatPac(PacFileOf(path, params), formats::PacLayout::kEditor);
+}
+
+FileResult WriteCommandTextGrid(const std::string& path, const ModelParams& params) {
+  const formats::textgrid::Grid grid = formats::CommandGrid(PacFileOf(path, params), {});
+  FileResult result;
+  result.message = formats::textgrid::Write(path, grid).message();
+  result.status = result.message.empty() ? 1 : 0;
+  return result;
 }
 
 FileResult WritePacFile(const std::string& path, const ModelParams& params) {

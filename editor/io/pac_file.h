@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/model_params.h"
+#include "formats/pac.h"
 #include "io/file_result.h"
 
 namespace editor {
@@ -40,6 +41,13 @@ FileResult WritePacFile(const std::string& path, const ModelParams& params);
 
 // Text of the PAC file of WritePacFile; its name line is PacNameLine(path).
 std::string FormatPac(const std::string& path, const ModelParams& params);
+
+// The parameter set as the file FormatPac writes, before its layout.
+formats::PacFile PacFileOf(const std::string& path, const ModelParams& params);
+
+// The commands as a TextGrid (point tier "phrase", interval tier "accent"; as Conturon's
+// --textgrid writes them), written through a temporary file. Status 1 when written.
+FileResult WriteCommandTextGrid(const std::string& path, const ModelParams& params);
 
 // The name line written into a PAC file: path with its file name cut before the first
 // ".PAC" (letter case counts); the whole path when the file name holds none.

@@ -556,7 +556,16 @@ void CEditorDlg::contextMenuEvent(QContextMenuEvent* event) {
   }
   QMenu menu(this);
   QAction* about = menu.addAction(QString::fromUtf8(kAboutText));
-  if (menu.exec(event->globalPos()) == about) OnSysCommand(ids::kAboutCommand);
+  menu.addSeparator();
+  QAction* figure = menu.addAction(QString::fromUtf8(kExportFigureText));
+  QAction* textGrid = menu.addAction(QString::fromUtf8(kExportTextGridText));
+  QAction* pitchTier = menu.addAction(QString::fromUtf8(kExportPitchTierText));
+  for (QAction* a : {figure, textGrid, pitchTier}) a->setEnabled(!m_wavPath.isEmpty());
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == about) OnSysCommand(ids::kAboutCommand);
+  if (chosen == figure) ExportFigure();
+  if (chosen == textGrid) ExportTextGrid();
+  if (chosen == pitchTier) ExportPitchTier();
 }
 
 // ---- system commands ----

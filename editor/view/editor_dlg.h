@@ -110,6 +110,16 @@ class CEditorDlg : public CDialogBase {
   void OnSysCommand(int id);
   void ShowAbout();
 
+  // The context menu's exports of the open recording's model (editor_dlg_export.cpp):
+  // each asks for a file name (proposed beside the recording) and says what failed.
+  // True when the file was written.
+  static constexpr const char* kExportFigureText = "Export figure...";
+  static constexpr const char* kExportTextGridText = "Export TextGrid...";
+  static constexpr const char* kExportPitchTierText = "Export PitchTier...";
+  bool ExportFigure();
+  bool ExportTextGrid();
+  bool ExportPitchTier();
+
   // Part of the main refresh (editor_dlg_refresh.cpp).
   void RefreshModel();
   void SetupAfterLoad();

@@ -11,6 +11,7 @@
 
 #include "base/status.h"
 #include "extract/model/run_state.h"
+#include "formats/command_results.h"
 #include "formats/json_writer.h"
 #include "formats/label_file.h"
 #include "formats/pac.h"
@@ -20,8 +21,7 @@
 
 namespace extract {
 
-// Seconds per frame of the contour and the model.
-inline constexpr double kFrameStepS = 0.01;
+using formats::kFrameStepS;
 
 // The names beside a run's base name: base.commands.TextGrid, base.commands.tsv|csv,
 // base.model.PitchTier, base.commands.json, and the per-frame table base.<exit>.tsv|csv.
@@ -31,32 +31,11 @@ std::string ModelPitchTierPath(const std::string& base);
 std::string CommandJsonPath(const std::string& base);
 std::string FrameTablePath(const std::string& base, int exit, formats::table::Separator separator);
 
-// The segments of a label file as intervals: each from the end of the one before (0 for the
-// first) to its own end, "#" as an empty text.
-std::vector<formats::textgrid::GridInterval> LabelIntervals(
-    std::span<const formats::label_file::Entry> entries);
-
-// The commands as a TextGrid: point tier "phrase" (T0, mark Ap with 3 decimals), interval
-// tier "accent" (T1-T2, text Aa with 3 decimals, so a negative one reads "-0.250"; accents
-// that overlap an earlier one go to a tier "accent 2", and so on), then the tier "label"
-// when labels are given. Domain: from 0 (or the earliest command) to the frame count x 10 ms
-// (or the latest time of a command or label).
-formats::textgrid::Grid CommandGrid(const formats::PacFile& pac,
-                                    std::span<const formats::textgrid::GridInterval> labels);
-
-// Columns of the command table.
-inline constexpr const char* kCommandColumns[] = {
-    "kind", "onset_s", "offset_s", "amplitude", "time_constant_per_s", "t0e_s", "fb_hz", "gamma"};
-
-// One row per command, phrase commands first: kind "phrase" (onset T0, no offset, Ap,
-// alpha, T0e) or "accent" (onset T1, offset T2, Aa, beta, no T0e); every row also holds Fb
-// and the accent ceiling gamma (0.9). Numbers with 6 decimals.
-formats::table::Table CommandTable(const formats::PacFile& pac);
-
-// The commands as a JSON object: name, fb_hz, gamma, frame_step_s, frame_count, and the
-// arrays "phrases" (t0_s, t0e_s, ap, alpha_per_s) and "accents" (t1_s, t2_s, aa,
-// beta_per_s); numbers rounded to 6 decimals.
-std::string CommandJson(const formats::PacFile& pac);
+using formats::CommandGrid;
+using formats::CommandJson;
+using formats::CommandTable;
+using formats::kCommandColumns;
+using formats::LabelIntervals;
 
 // ln F0 of the extraction's model of the commands at frames 0 .. n_frames - 1.
 std::vector<float> ModelLnF0(const formats::PacFile& pac, int n_frames);

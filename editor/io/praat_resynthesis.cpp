@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/files.h"
+#include "base/process.h"
 #include "core/model_params.h"
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
 #include "io/praat_files.h"
-#include "base/files.h"
-#include "base/process.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 
@@ -21,15 +21,14 @@ using base::FindOnPath;
 using base::IsExecutableFile;
 using base::ProcessRequest;
 using base::ProcessResult;
-using base::RunProcess;
 using base::RunningProgramDir;
+using base::RunProcess;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kFrameStepS = 0.01;
-
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,8 +68,15 @@ std::optional<fs::path> FindPraatProgram() {
 BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
   BatchResult result;
   std::error_code ec;
-  if (fs::exists(job.outputPath, ec) && fs::equivalent(job.outputPath, job.wavPath, ec)) {
-    result.message = "The output \"" + job.outputPath.string() + "\" is the recording itself.";
+  // Also under another name (./x, a hard or symbolic link): the result replaces the
+  // output through a rename, and the input would be lost.
+  const std::string outputName = job.outputPath.string();
+  if (outputName == job.wavPath.string() || base::SameFile(outputName, job.wavPath.string())) {
+    result.message = "The output \"" + outputName + "\" is the recording itself.";
+    return result;
+  }
+  if (outputName == job.pacPath.string() || base::SameFile(outputName, job.pacPath.string())) {
+    result.message = "The output \"" + outputName + "\" is the PAC file itself.";
     return result;
   }
   CSpeechFrame speech;

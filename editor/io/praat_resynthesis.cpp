@@ -12,6 +12,7 @@
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
 #include "io/praat_files.h"
+#include "io/praat_script.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 
@@ -116,6 +117,12 @@ BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
   std::ofstream(script) << BatchResynthesisScript();
 
   const fs::path wav = fs::absolute(job.wavPath, ec);
+  // The path is a form argument, data to Praat; Praat still refuses to open a file whose
+  // name holds what it takes for a line break, so say why here.
+  if (const std::string refused = CheckPraatPath(wav); !refused.empty()) {
+    result.message = refused;
+    return result;
+  }
   const fs::path output = scratch.path() / "output.wav";
   ProcessRequest request;
   request.program = job.praatProgram;

@@ -156,6 +156,13 @@ bool ReplacingFile::Commit() {
   return false;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first = {};
+  struct stat second = {};
+  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 ScopedTempDir::ScopedTempDir(const std::string& prefix, const std::filesystem::path& parent) {
   std::error_code ec;
   const std::filesystem::path root =

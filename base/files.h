@@ -57,6 +57,11 @@ class ReplacingFile {
 // path, with mode 0666 less the umask. Returns its descriptor and sets path, or -1.
 int CreateUniqueFile(const std::string& prefix, std::string& path);
 
+// True when both paths name the same existing file (the same device and inode, so also
+// through a hard link, a symbolic link or another spelling such as "./x"); false when
+// either cannot be examined.
+bool SameFile(const std::string& a, const std::string& b);
+
 // A fresh folder under the system's temporary folder (or under parent), removed with all
 // it holds when the object goes.
 class ScopedTempDir {

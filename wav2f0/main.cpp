@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
   }
   const std::string& wavPath = files[0];
   const std::string outPath = files.size() == 2 ? files[1] : F0AsciiPathFor(wavPath);
-  if (outPath == wavPath) {
+  // Also under another name (./x.wav, a hard or symbolic link): the output is written
+  // through a rename, which would put the contour in the recording's place.
+  if (outPath == wavPath || base::SameFile(outPath, wavPath)) {
     std::cerr << "wav2f0: the output would replace the recording " << wavPath << '\n';
     return 1;
   }

@@ -132,6 +132,13 @@ FileResult WriteCommandTextGrid(const std::string& path, const ModelParams& para
 
 FileResult WritePacFile(const std::string& path, const ModelParams& params) {
   FileResult result;
+  // The name is line 1; a line break in it would move every count of the header.
+  if (PacNameLine(path).find_first_of("\r\n") != std::string::npos) {
+    result.message = "The PAC file \"" + path +
+                     "\" was not written: its name holds a line break, which would split the "
+                     "first line of the file. Choose a name without one.";
+    return result;
+  }
   result.message = WriteFileReplacing(path, FormatPac(path, params));
   result.status = result.message.empty() ? 1 : 0;
   return result;

@@ -323,6 +323,11 @@ bool PraatLink::RunScript(const PraatScript& script) {
   } else {
     m_objectsLeft = false;
   }
+  if (const base::Status written = WriteValues(script); !written.ok()) {
+    m_lastLine.clear();
+    SetResult(written);
+    return false;
+  }
   for (const auto& line : script.lines) {
     const bool sent = SendLine(line);
     // A line that reached Praat may have made objects, also when it failed.
@@ -336,10 +341,51 @@ bool PraatLink::RunScript(const PraatScript& script) {
   return true;
 }
 
-bool PraatLink::RequestPitch(const fs::path& wavPath) { return RunScript(PitchScript(wavPath)); }
+base::Status PraatLink::WriteValues(const PraatScript& script) {
+  const fs::path dir = DataDir();
+  // Ids of an earlier script must not stand in for objects this one failed to make.
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove(entry.path(), ec);
+  for (const PraatValue& value : script.values) {
+    const base::Status written = base::ReplaceFile((dir / value.name).string(), value.text);
+    if (!written.ok()) return written;
+  }
+  return {};
+}
+
+fs::path PraatLink::DataDir() {
+  if (m_dataDir && m_dataDir->ok()) return m_dataDir->path();
+  // The folder is named inside the script lines, so its path must be plain; a temporary
+  // folder set elsewhere (TMPDIR) that is not gives way to /tmp.
+  for (const fs::path& parent : {fs::path(), fs::path("/tmp")}) {
+    auto dir = std::make_unique<base::ScopedTempDir>("pitchwright-praat", parent);
+    if (dir->ok() && IsPlainPraatFolder(dir->path())) {
+      m_dataDir = std::move(dir);
+      return m_dataDir->path();
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// The refusal when the link has no data folder to hand paths over in.
+PraatScript NoDataDir() {
+  PraatScript refused;
+  refused.error = "Cannot make a temporary folder for the paths handed to Praat.";
+  return refused;
+}
+
+}  // namespace
+
+bool PraatLink::RequestPitch(const fs::path& wavPath) {
+  const fs::path dir = DataDir();
+  return RunScript(dir.empty() ? NoDataDir() : PitchScript(wavPath, dir));
+}
 
 bool PraatLink::RequestResynthesis(const ResynthesisFiles& files) {
-  return RunScript(ResynthesisScript(files));
+  const fs::path dir = DataDir();
+  return RunScript(dir.empty() ? NoDataDir() : ResynthesisScript(files, dir));
 }
 
 std::string PraatLink::FailureMessage() const {

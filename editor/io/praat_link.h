@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "base/status.h"
 #include "io/praat_script.h"
 
@@ -88,6 +90,11 @@ class PraatLink {
   // True when every line was answered.
   bool RequestResynthesis(const ResynthesisFiles& files);
 
+  // The link's private folder (under the temporary folder, made on first use, removed
+  // with the link) for the paths that the scripts read and the object ids that Praat
+  // writes; its own path is plain ASCII (IsPlainPraatFolder). Empty when it cannot be made.
+  std::filesystem::path DataDir();
+
   // Outcome of the last line: empty on success, else a status text.
   const std::string& status() const { return m_status; }
   // The same with its kind: kUnavailable (Praat not running, no display), kIo (the
@@ -108,9 +115,12 @@ class PraatLink {
   const PraatLinkOptions& options() const { return m_options; }
 
  private:
-  // Sends the lines of a script in order, after removing the objects of the last one,
-  // and stops at the first line that fails: later lines work on its result.
+  // Sends the lines of a script in order, after removing the objects of the last one and
+  // writing its values, and stops at the first line that fails: later lines work on its
+  // result.
   bool RunScript(const PraatScript& script);
+  // Replaces what the data folder holds by the script's values.
+  base::Status WriteValues(const PraatScript& script);
   base::Status WriteMessage(const std::string& line);
   base::Status Send();
   void SetResult(base::Status result) {
@@ -128,6 +138,7 @@ class PraatLink {
   bool m_objectsLeft = false;
   pid_t m_objectsPid = -1;  // the Praat that holds them
   pid_t m_startedPid = -1;  // a Praat this link started, reaped when it ends
+  std::unique_ptr<base::ScopedTempDir> m_dataDir;
   std::chrono::steady_clock::time_point m_lastAnswer{};
 };
 

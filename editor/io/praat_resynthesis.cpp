@@ -13,6 +13,7 @@
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
 #include "io/praat_files.h"
+#include "io/praat_script.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 
@@ -69,8 +70,15 @@ std::optional<fs::path> FindPraatProgram() {
 BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
   BatchResult result;
   std::error_code ec;
-  if (fs::exists(job.outputPath, ec) && fs::equivalent(job.outputPath, job.wavPath, ec)) {
-    result.message = "The output \"" + job.outputPath.string() + "\" is the recording itself.";
+  // Also under another name (./x, a hard or symbolic link): the result replaces the
+  // output through a rename, and the input would be lost.
+  const std::string outputName = job.outputPath.string();
+  if (outputName == job.wavPath.string() || base::SameFile(outputName, job.wavPath.string())) {
+    result.message = "The output \"" + outputName + "\" is the recording itself.";
+    return result;
+  }
+  if (outputName == job.pacPath.string() || base::SameFile(outputName, job.pacPath.string())) {
+    result.message = "The output \"" + outputName + "\" is the PAC file itself.";
     return result;
   }
   CSpeechFrame speech;
@@ -127,6 +135,12 @@ BatchResult ResynthesiseWithPraat(const BatchResynthesis& job) {
       result.message = copied.message();
       return result;
     }
+  }
+  // The path is a form argument, data to Praat; Praat still refuses to open a file whose
+  // name holds what it takes for a line break, so say why here.
+  if (const std::string refused = CheckPraatPath(wav); !refused.empty()) {
+    result.message = refused;
+    return result;
   }
   const fs::path output = scratch.path() / "output.wav";
   ProcessRequest request;

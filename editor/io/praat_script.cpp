@@ -1,6 +1,7 @@
 #include "io/praat_script.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace editor {
 
@@ -20,12 +21,90 @@ bool IsNameCharacter(unsigned char c) {
          c == '-' || c == '+' || c == '=' || c == '_';
 }
 
-// Adds "command path" to the script, or records why the path cannot be sent.
-void AddPathLine(PraatScript& script, std::string_view command, const fs::path& path) {
+// The code point of the UTF-8 sequence at text[i], moving i past it; nullopt when the
+// bytes there are no valid UTF-8 (overlong forms and surrogates included).
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int more = 0;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    cp = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  for (int k = 0; k < more; ++k) {
+    if (i >= text.size()) return std::nullopt;
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+    ++i;
+  }
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return cp;
+}
+
+// What a character that may be taken for a line break is, for the message; empty for
+// every other character.
+std::string LineBreakLike(char32_t cp) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return std::string(code) + ", a control character";
+  if (cp == 0x2028) return std::string(code) + ", the line separator";
+  if (cp == 0x2029) return std::string(code) + ", the paragraph separator";
+  return {};
+}
+
+std::string Refusal(const std::string& path, const std::string& why) {
+  return "The path \"" + path + "\" " + why + "; Praat cannot be given it. Rename the file or " +
+         "its folder.";
+}
+
+// A Praat string literal that names the file name in dataDir (a plain folder).
+std::string DataFile(const fs::path& dataDir, const std::string& name) {
+  return "\"" + (dataDir / name).string() + "\"";
+}
+
+// The text of value file name, as a Praat expression.
+std::string ReadValue(const fs::path& dataDir, const std::string& name) {
+  return "readFile$ (" + DataFile(dataDir, name) + ")";
+}
+
+// The id that Praat wrote into file name, as a Praat expression.
+std::string ReadId(const fs::path& dataDir, const std::string& name) {
+  return "number (" + ReadValue(dataDir, name) + ")";
+}
+
+// The line after a command that makes an object: Praat writes the id of the new
+// (selected) object into file name.
+std::string KeepId(const fs::path& dataDir, const std::string& name) {
+  return "\nwriteFile: " + DataFile(dataDir, name) + ", selected ()";
+}
+
+// Adds the absolute path as value name, or records why it cannot be handed to Praat.
+void AddPath(PraatScript& script, const std::string& name, const fs::path& path) {
   if (!script.ok()) return;
   const fs::path absolute = Absolute(path);
   script.error = CheckPraatPath(absolute);
-  if (script.ok()) script.lines.push_back(std::string(command) + " " + absolute.string());
+  if (script.ok()) script.values.push_back({name, absolute.string()});
+}
+
+void CheckDataDir(PraatScript& script, const fs::path& dataDir) {
+  if (!IsPlainPraatFolder(dataDir)) {
+    script.error = "The folder \"" + dataDir.string() +
+                   "\" for the paths handed to Praat holds characters other than ASCII letters, "
+                   "digits and \"/._+-\"; Praat cannot be told where it is.";
+  }
 }
 
 }  // namespace
@@ -33,20 +112,26 @@ void AddPathLine(PraatScript& script, std::string_view command, const fs::path& 
 std::string CheckPraatPath(const fs::path& path) {
   const std::string text = path.string();
   if (text.empty()) return "An empty path cannot be passed to Praat.";
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      return "The path \"" + text +
-             "\" contains a line break or another control character; Praat cannot be "
-             "given it. Rename the file or its folder.";
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<char32_t> cp = NextCodePoint(text, i);
+    if (!cp) return Refusal(text, "is not valid UTF-8 text, which Praat needs for file names");
+    if (const std::string what = LineBreakLike(*cp); !what.empty()) {
+      return Refusal(
+          text, "contains " + what + " that Praat or a line reader may take for a " + "line break");
     }
   }
-  const auto first = text.find('\'');
-  if (first != std::string::npos && text.find('\'', first + 1) != std::string::npos) {
-    return "The path \"" + text +
-           "\" contains two single quotes, which Praat reads as a variable; Praat cannot "
-           "be given it. Rename the file or its folder.";
-  }
   return {};
+}
+
+bool IsPlainPraatFolder(const fs::path& folder) {
+  const std::string text = folder.string();
+  if (text.empty() || text[0] != '/') return false;
+  for (unsigned char c : text) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       c == '/' || c == '.' || c == '_' || c == '+' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
 }
 
 std::string PraatObjectName(std::string_view title) {
@@ -57,45 +142,52 @@ std::string PraatObjectName(std::string_view title) {
   return name;
 }
 
-PraatScript PitchScript(const fs::path& wavPath) {
+PraatScript PitchScript(const fs::path& wavPath, const fs::path& dataDir) {
   PraatScript script;
+  CheckDataDir(script, dataDir);
   fs::path pitchPath = wavPath;
   pitchPath.replace_extension("Pitch");
-  AddPathLine(script, "Read from file...", wavPath);
-  if (script.ok()) {
-    char line[64];
-    std::snprintf(line, sizeof line, "To Pitch... %f %d %d", 0.01, 80, 400);
-    script.lines.emplace_back(line);
-    script.lines.emplace_back("Smooth... 10");
+  AddPath(script, "wav", wavPath);
+  AddPath(script, "pitch", pitchPath);
+  if (!script.ok()) {
+    script.values.clear();
+    return script;
   }
-  AddPathLine(script, "Write to text file...", pitchPath);
-  if (!script.ok()) script.lines.clear();
+  char toPitch[64];
+  std::snprintf(toPitch, sizeof toPitch, "To Pitch... %f %d %d", 0.01, 80, 400);
+  script.lines = {"Read from file: " + ReadValue(dataDir, "wav"), toPitch, "Smooth... 10",
+                  "Save as text file: " + ReadValue(dataDir, "pitch")};
   return script;
 }
 
-PraatScript ResynthesisScript(const ResynthesisFiles& files) {
+PraatScript ResynthesisScript(const ResynthesisFiles& files, const fs::path& dataDir) {
   PraatScript script;
-  AddPathLine(script, "Read from file...", files.wavPath);
-  AddPathLine(script, "Read from file...", files.pitchPath);
-  AddPathLine(script, "Read from file...", files.pitchTierPath);
-  const std::string sound = PraatObjectName(files.wavPath.stem().string());
-  const std::string pitch = PraatObjectName(files.pitchPath.stem().string());
-  const std::string tier = PraatObjectName(files.pitchTierPath.stem().string());
-  if (script.ok()) {
-    script.lines.push_back("select Sound " + sound);
-    script.lines.push_back("plus Pitch " + pitch);
-    // Praat 6.3 offers the Manipulation of a Sound with a Pitch without arguments;
-    // "To Manipulation... 75" is refused for that selection.
-    script.lines.emplace_back("To Manipulation");
-    script.lines.push_back("select PitchTier " + tier);
-    // The Manipulation takes the name of the Sound it was made from.
-    script.lines.push_back("plus Manipulation " + sound);
-    script.lines.emplace_back("Replace pitch tier");
-    script.lines.push_back("select Manipulation " + sound);
-    script.lines.emplace_back("Get resynthesis (PSOLA)");
+  CheckDataDir(script, dataDir);
+  AddPath(script, "wav", files.wavPath);
+  AddPath(script, "pitch", files.pitchPath);
+  AddPath(script, "tier", files.pitchTierPath);
+  AddPath(script, "output", files.outputPath);
+  if (!script.ok()) {
+    script.values.clear();
+    return script;
   }
-  AddPathLine(script, "Write to WAV file...", files.outputPath);
-  if (!script.ok()) script.lines.clear();
+  const auto& d = dataDir;
+  script.lines = {
+      "Read from file: " + ReadValue(d, "wav") + KeepId(d, "sound.id"),
+      "Read from file: " + ReadValue(d, "pitch") + KeepId(d, "pitch.id"),
+      "Read from file: " + ReadValue(d, "tier") + KeepId(d, "tier.id"),
+      "selectObject: " + ReadId(d, "sound.id"),
+      "plusObject: " + ReadId(d, "pitch.id"),
+      // Praat 6.3 offers the Manipulation of a Sound with a Pitch without arguments;
+      // "To Manipulation... 75" is refused for that selection.
+      "To Manipulation" + KeepId(d, "manipulation.id"),
+      "selectObject: " + ReadId(d, "tier.id"),
+      "plusObject: " + ReadId(d, "manipulation.id"),
+      "Replace pitch tier",
+      "selectObject: " + ReadId(d, "manipulation.id"),
+      "Get resynthesis (PSOLA)",
+      "Save as WAV file: " + ReadValue(d, "output"),
+  };
   return script;
 }
 

@@ -56,8 +56,9 @@ double RecordingLengthS(const std::string& wavPath) {
   return speech.ReadWAV(wavPath) == 1 ? speech.LengthS() : 0.0;
 }
 
-// Makes the PitchTier of the model at tierPath and has Praat resynthesise the open
-// recording into outputPath. Returns the message for the user, empty on success.
+// Makes the PitchTier of the model at tierPath (a file of a private folder) and has
+// Praat resynthesise the open recording into outputPath. Returns the message for the
+// user, empty on success.
 std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::path& outputPath) {
   const std::string wav = dlg.m_wavPath.toStdString();
   const CompanionPaths companions = CompanionsOf(wav);
@@ -107,7 +108,15 @@ void CEditorDlg::OnReSynthesis() {
   const fs::path dir = m_wavDir.toStdString();
   const std::string title = m_wavTitle.toStdString();
   const fs::path output = dir / ("Syn_" + title + ".Wav");
-  const std::string error = Resynthesise(*this, dir / (title + ".PitchTier"), output);
+  // The model goes into a private folder: a PitchTier of the user's own beside the
+  // recording stays as it is.
+  base::ScopedTempDir scratch("Syn");
+  if (!scratch.ok()) {
+    Prompts().MessageBox(this, "Cannot make a temporary folder for the model contour.",
+                         MsgButtons::kOk, MsgIcon::kWarning);
+    return;
+  }
+  const std::string error = Resynthesise(*this, scratch.path() / "model.PitchTier", output);
   if (!error.empty()) {
     // An older Syn_ file would sound as if the model had been resynthesised.
     Prompts().MessageBox(this, QString::fromStdString(error), MsgButtons::kOk, MsgIcon::kWarning);
@@ -133,13 +142,12 @@ void CEditorDlg::OnSaveWav() {
   EnsurePraat();
   if (m_wavPath.isEmpty()) return;
 
-  // Praat reads the PitchTier under the recording's title and writes into the
-  // temporary folder; the chosen file is replaced only by a complete result.
+  // Praat reads the PitchTier from and writes into the temporary folder; the chosen file
+  // is replaced only by a complete result.
   base::ScopedTempDir scratch("Syn");
   if (scratch.path().empty()) return;
   const fs::path result = scratch.path() / "resynthesis.wav";
-  std::string error =
-      Resynthesise(*this, scratch.path() / (m_wavTitle.toStdString() + ".PitchTier"), result);
+  std::string error = Resynthesise(*this, scratch.path() / "model.PitchTier", result);
   if (error.empty()) {
     std::ifstream in(result, std::ios::binary);
     std::ostringstream content;

@@ -7,7 +7,9 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/files.h"
 #include "base/paths.h"
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
@@ -86,6 +88,24 @@ void WriteCommands(Run& run, int stage) {
   WritePac(run.phrases, run.accents, run.ln_fb, run.name, run.n_frames, stage, run.io);
 }
 
+// The message when an output of the run (the table, the PAC file, the syllable table) is
+// one of the files it reads (the contour, the label file), by its name or under another
+// (a hard or symbolic link): writing it would lose the input. Empty when none is.
+std::string OutputThatIsAnInput(const Run& run, const std::string& table_path) {
+  std::vector<std::string> inputs = {run.name + ".f0_ascii"};
+  if (run.use_labels) inputs.push_back(run.name + "." + run.label_ext);
+  std::vector<std::string> outputs = {table_path, PacPath(run.name)};
+  if (run.use_labels) outputs.emplace_back(kSyllableTableName);
+  for (const std::string& output : outputs) {
+    for (const std::string& input : inputs) {
+      if (output == input || base::SameFile(output, input)) {
+        return "*** error : " + output + " would replace the input " + input + ".\n";
+      }
+    }
+  }
+  return {};
+}
+
 // Steps 1-9: command line, files, contour and its preparation.
 
 // Step 1. Returns kGoOn with the log and the table open.
@@ -126,8 +146,21 @@ Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
     return EndRun(-1);
   }
   run.name = base::WithoutExtension(filename, base::DotRule::kAnyDot);
+  // The base name is line 1 of the PAC file; a line break would move every count of the
+  // header to the wrong line.
+  if (run.name.find_first_of("\r\n") != std::string::npos) {
+    std::fprintf(run.io.out,
+                 "Error ! Check file name %s\n*** error : the base name holds a line break, "
+                 "which would split the first line of the PAC file.\n",
+                 filename.c_str());
+    return EndRun(-1);
+  }
 
   const std::string table_path = run.name + "." + std::to_string(run.exit) + ".txt";
+  if (const std::string clash = OutputThatIsAnInput(run, table_path); !clash.empty()) {
+    std::fprintf(run.io.err, "%s", clash.c_str());
+    return EndRun(-1);
+  }
   LogOpening(run, table_path);
   files.table = std::make_unique<ReplacingFile>(table_path);
   if (files.table->file() == nullptr) {

@@ -130,6 +130,37 @@ TEST(ReadWholeFile, ReadsFilesAndPipesUpToTheLimit) {
   }
 }
 
+TEST(SameFile, SeesOneFileUnderEveryName) {
+  ScopedTempDir dir("files-test");
+  ASSERT_TRUE(dir.ok());
+  const std::string file = dir.File("take.wav");
+  ASSERT_TRUE(ReplaceFile(file, "RIFF").ok());
+  ASSERT_TRUE(ReplaceFile(dir.File("other.wav"), "RIFF").ok());
+  fs::create_hard_link(file, dir.File("hard.wav"));
+  fs::create_symlink(file, dir.File("soft.wav"));
+  fs::create_symlink(dir.File("missing.wav"), dir.File("dangling.wav"));
+  fs::create_directory(dir.File("sub"));
+  const struct {
+    const char* name;
+    std::string other;
+    bool same;
+  } cases[] = {
+      {"itself", file, true},
+      {"./ and ..", dir.File("sub/../take.wav"), true},
+      {"hard link", dir.File("hard.wav"), true},
+      {"symbolic link", dir.File("soft.wav"), true},
+      {"another file with the same content", dir.File("other.wav"), false},
+      {"a file that does not exist", dir.File("missing.wav"), false},
+      {"a dangling link", dir.File("dangling.wav"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SameFile(file, c.other), c.same);
+    EXPECT_EQ(SameFile(c.other, file), c.same);
+  }
+  EXPECT_FALSE(SameFile(dir.File("missing.wav"), dir.File("missing.wav")));
+}
+
 TEST(ScopedTempDir, RemovesItselfWithWhatItHolds) {
   fs::path kept;
   {

@@ -257,6 +257,56 @@ TEST(Batch, UsageErrors) {
   EXPECT_FALSE(fs::exists(d.File("a.PAC")));
 }
 
+// Contours whose names Conturon would take for options run as any other; their PAC
+// files are those of a run by hand with "./" in front of the name.
+TEST(Batch, NamesThatLookLikeOptionsRun) {
+  TempDir top, work;
+  const std::string corpus = top.File("corpus");
+  fs::create_directory(corpus);
+  const std::vector<std::string> stems = {"--x", "--refined", "-y"};
+  MakeContours(corpus, stems);
+  const ProgramResult r = RunBatch({corpus}, work.path().string());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("3 files: 3 done, 0 skipped, 0 failed\n"));
+  for (const std::string& stem : stems) {
+    SCOPED_TRACE(stem);
+    const std::string base = corpus + "/" + stem;
+    const bool prefixed = stem.rfind("--", 0) == 0;
+    EXPECT_EQ(LineOf(base + ".PAC", 1), prefixed ? "./" + stem : stem);
+    TempDir hand;
+    fs::copy_file(base + ".f0_ascii", hand.File(stem + ".f0_ascii"));
+    fs::copy_file(kFilter, hand.File("accent1Hz.fir"));
+    const std::string arg = (prefixed ? "./" : "") + stem + ".f0_ascii";
+    ASSERT_EQ(
+        RunProgram(ConturonPath(), {arg, "0", "4", "0.0001", "auto", "2"}, hand.path().string())
+            .status,
+        0);
+    EXPECT_EQ(ReadText(base + ".PAC"), ReadText(hand.File(stem + ".PAC")));
+  }
+}
+
+// A name with a line break would split line 1 of its PAC file: the batch names every
+// such file and runs nothing.
+TEST(Batch, NamesWithALineBreakAreRefusedBeforeAnyRun) {
+  TempDir top, work;
+  const std::string corpus = top.File("corpus");
+  fs::create_directory(corpus);
+  MakeContours(corpus, {"fine", "a\nb", "c\rd",
+                        "e\xe2\x80\xa8"
+                        "f"});
+  const ProgramResult r = RunBatch({corpus}, work.path().string());
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  for (const char* shown : {"a\\x0ab", "c\\x0dd", "e\\u2028f"}) {
+    EXPECT_THAT(r.err, HasSubstr("conturon-batch: " + corpus + "/" + shown +
+                                 ".f0_ascii: the file name holds a line break, which would "
+                                 "split the first line of its PAC file; rename it\n"));
+  }
+  EXPECT_THAT(r.err, HasSubstr("conturon-batch: error: 3 file name(s) with a line break; "
+                               "nothing was run\n"));
+  EXPECT_FALSE(fs::exists(corpus + "/fine.PAC"));
+  EXPECT_FALSE(fs::exists(corpus + "/fine.console.txt"));
+}
+
 // The same transfers as for other machines, with ":" (this machine) as the host list and
 // a list file with a name that looks like an option.
 TEST(Batch, SshloginColonRunsHere) {

@@ -110,6 +110,69 @@ TEST(Conturon, CommandLineErrors) {
   }
 }
 
+TEST(Conturon, RefusesABaseNameWithALineBreak) {
+  // The base name is line 1 of the PAC file: a line break would split it, and every
+  // count of the header would be read from the wrong line.
+  for (const std::string name : {"take\none", "take\rone"}) {
+    SCOPED_TRACE(name);
+    Folder folder;
+    WriteText(folder.Path(name + ".f0_ascii"), Contour(100, 10, 90, 120.0f));
+    const ProgramResult r = folder.Run({name + ".f0_ascii", "0", "4", "0.0001", "auto", "2"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Error ! Check file name " + name +
+                         ".f0_ascii\n*** error : the base name holds a line break, which would "
+                         "split the first line of the PAC file.\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(name + ".PAC")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(name + ".4.txt")));
+  }
+}
+
+TEST(Conturon, RefusesAnOutputThatIsAnInput) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::string stem;
+    std::string label_ext;  // empty: no label file
+    void (*prepare)(const Folder&);
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the table is the label file", "take", "4.txt", nullptr,
+       "*** error : take.4.txt would replace the input take.4.txt.\n"},
+      {"the PAC file is the label file", "take", "PAC", nullptr,
+       "*** error : take.PAC would replace the input take.PAC.\n"},
+      {"the syllable table is the label file", "syl_data", "dat", nullptr,
+       "*** error : syl_data.dat would replace the input syl_data.dat.\n"},
+      {"the table is a hard link to the contour", "take", "",
+       [](const Folder& f) { fs::create_hard_link(f.Path("take.f0_ascii"), f.Path("take.4.txt")); },
+       "*** error : take.4.txt would replace the input take.f0_ascii.\n"},
+      {"the PAC file is a symbolic link to the label file", "take", "lab",
+       [](const Folder& f) { fs::create_symlink(f.Path("take.lab"), f.Path("take.PAC")); },
+       "*** error : take.PAC would replace the input take.lab.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    const std::string contour = Contour(100, 10, 90, 120.0f);
+    const std::string labels = "separator ;\nfields 1\n#\n0.500000 26 ka\n";
+    WriteText(folder.Path(c.stem + ".f0_ascii"), contour);
+    std::vector<std::string> args = {c.stem + ".f0_ascii", "0", "4", "0.0001", "auto", "2"};
+    const std::string label_path = folder.Path(c.stem + "." + c.label_ext);
+    if (!c.label_ext.empty()) {
+      WriteText(label_path, labels);
+      args.push_back(c.label_ext);
+    }
+    if (c.prepare != nullptr) c.prepare(folder);
+    const ProgramResult r = folder.Run(args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadText(folder.Path(c.stem + ".f0_ascii")), contour);
+    if (!c.label_ext.empty()) {
+      EXPECT_EQ(ReadText(label_path), labels);
+    }
+  }
+}
+
 TEST(Conturon, LogThatCannotBeOpenedStopsTheRun) {
   Folder folder;
   std::filesystem::create_directory(folder.Path("interpolation.txt"));

@@ -151,6 +151,30 @@ TEST(TierconvProgram, UsageErrorsAndRefusals) {
       << "no stray temporary files";
 }
 
+TEST(TierconvProgram, RefusesALabelFileThatIsTheTextGridUnderAnotherName) {
+  const struct {
+    const char* name;
+    void (*link)(const fs::path& target, const fs::path& at);
+  } cases[] = {
+      {"hard link", [](const fs::path& t, const fs::path& a) { fs::create_hard_link(t, a); }},
+      {"symbolic link", [](const fs::path& t, const fs::path& a) { fs::create_symlink(t, a); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path grid = dir.path() / "x.TextGrid";
+    const std::string text = Tier("1", {Iv(1, "0", "1", "\"ka\"")});
+    WriteFile(grid, text);
+    c.link(grid, dir.path() / "x.lab");
+    const RunResult r = RunProgram({kTierconv, grid.string()}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err,
+              "tierconv: " + grid.string() + ": the label file would replace the input itself\n");
+    EXPECT_EQ(ReadFile(grid), text);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}).size(), 2u);
+  }
+}
+
 TEST(LabelPathFor, DerivesTheLabelName) {
   struct Case {
     const char* in;

@@ -274,3 +274,31 @@ TEST_F(ComputeF0Test, Wav2f0WritesWhatTheEditorComputes) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(out), editorLines.str());
 }
+
+TEST_F(ComputeF0Test, Wav2f0RefusesToWriteOverItsRecordingUnderAnyName) {
+  // The contour is written through a rename, which would put it in the recording's place.
+  const fs::path wav = dir_ / "s1.wav";
+  fs::copy_file(kWav / "speech-en.wav", wav);
+  const std::string original = ReadFile(wav);
+  fs::create_hard_link(wav, dir_ / "hard.f0_ascii");
+  fs::create_symlink(wav, dir_ / "soft.f0_ascii");
+  const struct {
+    const char* name;
+    std::string output;
+  } cases[] = {
+      {"the same path", wav.string()},
+      {"./ in front", "./s1.wav"},
+      {"a folder and back", (dir_ / "." / "s1.wav").string()},
+      {"a hard link", "hard.f0_ascii"},
+      {"a symbolic link", "soft.f0_ascii"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunProgram({kWav2f0, "s1.wav", c.output}, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "wav2f0: the output would replace the recording s1.wav\n");
+    EXPECT_EQ(ReadFile(wav), original);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "soft.f0_ascii"));
+  EXPECT_EQ(fs::hard_link_count(wav), 2u);
+}

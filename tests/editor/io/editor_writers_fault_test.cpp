@@ -129,5 +129,22 @@ TEST(WritersFault, FullFileSystemKeepsTheOldFile) {
   }
 }
 
+TEST(WritersFault, APacFileNameWithALineBreakIsRefused) {
+  // The name goes into line 1 of the file; a line break would split it.
+  const testing::TempDir dir;
+  for (const std::string name : {"take\none.PAC", "take\rone.PAC", "folder\n/take.PAC"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir.path() / name;
+    fs::create_directories(path.parent_path());
+    const FileResult result = WritePacFile(path.string(), ManyCommands());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.message, "The PAC file \"" + path.string() +
+                                  "\" was not written: its name holds a line break, which would "
+                                  "split the first line of the file. Choose a name without one.");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(FolderNames(path.parent_path()).empty());
+  }
+}
+
 }  // namespace
 }  // namespace editor

@@ -133,10 +133,14 @@ TEST_F(PraatLinkTest, RequestPitchMakesPraatWriteThePitchFile) {
   }
   EXPECT_GT(voiced, static_cast<int>(frames.size()) / 3);
   EXPECT_TRUE(link.objectsLeft());
-  EXPECT_EQ(
-      link.lastScript(),
-      (std::vector<std::string>{"Read from file... " + wav.string(), "To Pitch... 0.010000 80 400",
-                                "Smooth... 10", "Write to text file... " + pitch.string()}));
+  // The paths reach Praat as data, through files of the link's own folder.
+  const std::string data = link.DataDir().string();
+  EXPECT_EQ(link.lastScript(),
+            (std::vector<std::string>{"Read from file: readFile$ (\"" + data + "/wav\")",
+                                      "To Pitch... 0.010000 80 400", "Smooth... 10",
+                                      "Save as text file: readFile$ (\"" + data + "/pitch\")"}));
+  EXPECT_EQ(ReadText(data + "/wav"), wav.string());
+  EXPECT_EQ(ReadText(data + "/pitch"), pitch.string());
 
   // The second recording first removes the objects of the first.
   const fs::path second = session.dir() / "second.wav";
@@ -146,9 +150,10 @@ TEST_F(PraatLinkTest, RequestPitchMakesPraatWriteThePitchFile) {
   ASSERT_EQ(link.lastScript().size(), 6u);
   EXPECT_EQ(link.lastScript()[0], "select all");
   EXPECT_EQ(link.lastScript()[1], "Remove");
-  EXPECT_EQ(ReadText(link.MessagePath()), "#" + std::to_string(getpid()) +
-                                              "\nWrite to text file... " +
-                                              (session.dir() / "second.Pitch").string());
+  EXPECT_EQ(
+      ReadText(link.MessagePath()),
+      "#" + std::to_string(getpid()) + "\nSave as text file: readFile$ (\"" + data + "/pitch\")");
+  EXPECT_EQ(ReadText(data + "/pitch"), (session.dir() / "second.Pitch").string());
 }
 
 TEST_F(PraatLinkTest, ResynthesisFollowsThePitchTier) {
@@ -201,7 +206,9 @@ TEST_F(PraatLinkTest, AFailingLineTimesOutAndTheNextScriptRuns) {
   EXPECT_FALSE(link.RequestResynthesis(files));
   EXPECT_EQ(link.status(), praat_status::kReturnsError);
   // The script stops at the line that failed: nothing is built on a missing object.
-  EXPECT_EQ(link.lastLine(), "Read from file... " + files.pitchPath.string());
+  const std::string data = link.DataDir().string();
+  EXPECT_EQ(link.lastLine(), "Read from file: readFile$ (\"" + data + "/pitch\")\nwriteFile: \"" +
+                                 data + "/pitch.id\", selected ()");
   EXPECT_FALSE(fs::exists(files.outputPath));
   EXPECT_NE(link.FailureMessage().find("within 5 s"), std::string::npos) << link.FailureMessage();
 
@@ -216,7 +223,7 @@ TEST_F(PraatLinkTest, AStoppedPraatTimesOut) {
   ASSERT_EQ(kill(session.praat().pid(), SIGSTOP), 0);
   EXPECT_FALSE(link.RequestPitch(wav));
   EXPECT_EQ(link.status(), praat_status::kReturnsError);
-  EXPECT_EQ(link.lastLine(), "Read from file... " + wav.string());
+  EXPECT_EQ(link.lastLine(), "Read from file: readFile$ (\"" + link.DataDir().string() + "/wav\")");
   EXPECT_FALSE(fs::exists(session.dir() / "take one.Pitch"));
   kill(session.praat().pid(), SIGCONT);
 }

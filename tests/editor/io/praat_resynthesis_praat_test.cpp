@@ -131,6 +131,47 @@ TEST_F(BatchResynthesisTest, FailuresAreReportedAndKeepTheOldOutput) {
   EXPECT_GT(Samples(job.wavPath), 0u);
 }
 
+TEST_F(BatchResynthesisTest, RefusesAnOutputThatIsAnInputUnderAnotherName) {
+  const std::string wav = ReadText(job.wavPath), pac = ReadText(job.pacPath);
+  fs::create_hard_link(job.wavPath, dir.path() / "hard.wav");
+  fs::create_symlink(job.wavPath, dir.path() / "soft.wav");
+  fs::create_hard_link(job.pacPath, dir.path() / "hard.PAC.wav");
+  fs::create_symlink(job.pacPath, dir.path() / "soft.PAC.wav");
+  const struct {
+    const char* name;
+    fs::path output;
+    const char* what;
+  } cases[] = {
+      {"the recording through ./", dir.path() / "." / "take.wav", "the recording"},
+      {"a hard link to the recording", dir.path() / "hard.wav", "the recording"},
+      {"a symbolic link to the recording", dir.path() / "soft.wav", "the recording"},
+      {"the PAC file through ./", dir.path() / "." / "take.PAC", "the PAC file"},
+      {"a hard link to the PAC file", dir.path() / "hard.PAC.wav", "the PAC file"},
+      {"a symbolic link to the PAC file", dir.path() / "soft.PAC.wav", "the PAC file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchResynthesis refused = job;
+    refused.outputPath = c.output;
+    const BatchResult result = ResynthesiseWithPraat(refused);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "The output \"" + c.output.string() + "\" is " + c.what + " itself.");
+  }
+  EXPECT_EQ(ReadText(job.wavPath), wav);
+  EXPECT_EQ(ReadText(job.pacPath), pac);
+
+  // The program says so and fails.
+  ProcessRequest request;
+  request.program = fs::path(BUILD_ROOT_DIR) / "editor/tools/pwresynth";
+  request.workingDir = dir.path();
+  request.outputPath = dir.path() / "pwresynth.log";
+  request.arguments = {"take.wav", "take.PAC", "./soft.wav"};
+  EXPECT_EQ(RunProcess(request).exitStatus, 1);
+  EXPECT_EQ(ReadText(request.outputPath),
+            "pwresynth: The output \"./soft.wav\" is the recording itself.\n");
+  EXPECT_EQ(ReadText(job.wavPath), wav);
+}
+
 TEST_F(BatchResynthesisTest, CommandLine) {
   const fs::path program = fs::path(BUILD_ROOT_DIR) / "editor/tools/pwresynth";
   ProcessRequest request;

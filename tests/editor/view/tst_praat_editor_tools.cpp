@@ -94,6 +94,25 @@ class TestPraatEditorTools : public QObject {
     QCOMPARE(Samples(output), Samples(m_wav));
   }
 
+  void reSynthesisLeavesTheUsersPitchTierAlone() {
+    // take.PitchTier is a common Praat file of the user's own; the model goes elsewhere.
+    auto f = OpenRecording(m_session->home());
+    const fs::path dir = m_wav.parent_path();
+    const fs::path own = dir / "take.PitchTier";
+    const std::string text = "File type = \"ooTextFile\"\nObject class = \"PitchTier\"\n\n"
+                             "xmin = 0 \nxmax = 1 \npoints: size = 0 \n";
+    std::ofstream(own, std::ios::binary) << text;
+    const auto written = fs::last_write_time(own);
+    const fs::path output = dir / "Syn_take.Wav";
+    fs::remove(output);
+    f->d().OnReSynthesis();
+    QCOMPARE(f->Messages(), QStringList());
+    QCOMPARE(Samples(output), Samples(m_wav));
+    QCOMPARE(QString::fromStdString(test_praat::ReadText(own)), QString::fromStdString(text));
+    QVERIFY(fs::last_write_time(own) == written);
+    fs::remove(own);
+  }
+
   void withoutPraatTheUserIsToldAndNothingPlays() {
     // A home without a running Praat and no display to start one on.
     const fs::path home = m_session->dir() / "no-praat-home";

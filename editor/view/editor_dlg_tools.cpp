@@ -8,12 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/files.h"
+#include "base/process.h"
+#include "formats/sound_file.h"
 #include "io/auto_extract.h"
 #include "io/companion_names.h"
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
-#include "base/files.h"
-#include "base/process.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 #include "view/editor_dlg.h"
@@ -48,12 +49,12 @@ class PromptsChooser : public PraatChooser {
   QWidget* m_parent;
 };
 
-
+// The length of the recording in seconds, of any kind the editor opens; 0 when it cannot
+// be read.
 double RecordingLengthS(const std::string& wavPath) {
-  CSpeechFrame speech;
-  std::ostringstream report;
-  speech.SetReportStream(&report);
-  return speech.ReadWAV(wavPath) == 1 ? speech.LengthS() : 0.0;
+  const base::Result<formats::sound_file::Recording> read = formats::sound_file::Read(wavPath);
+  if (!read.ok() || read->audio.rateHz == 0) return 0.0;
+  return static_cast<double>(read->audio.samples.size()) / read->audio.rateHz;
 }
 
 // Makes the PitchTier of the model at tierPath (a file of a private folder) and has

@@ -51,11 +51,17 @@ class ReplacingFile {
   std::string m_path;
   std::string m_tempPath;
   std::FILE* m_file = nullptr;
+  int m_tempSlot = -1;  // the interrupt handler's record of m_tempPath
 };
 
 // Creates a new file with a unique name "<prefix>XXXXXX" in the same folder as prefix's
 // path, with mode 0666 less the umask. Returns its descriptor and sets path, or -1.
 int CreateUniqueFile(const std::string& prefix, std::string& path);
+
+// Removes the temporary files of ReplaceFile and ReplacingFile that are still open when
+// the process gets SIGINT, SIGTERM or SIGHUP, then ends it by that signal as before.
+// Signals that were ignored stay ignored. For programs; call it once at the start.
+void RemoveTemporaryFilesOnInterrupt();
 
 // A fresh folder under the system's temporary folder (or under parent), removed with all
 // it holds when the object goes.

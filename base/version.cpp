@@ -1,0 +1,15 @@
+#include "base/version.h"
+
+#ifndef PROJECT_VERSION_TEXT
+#error "PROJECT_VERSION_TEXT comes from base/CMakeLists.txt"
+#endif
+
+namespace base {
+
+const char* ProjectVersion() { return PROJECT_VERSION_TEXT; }
+
+std::string VersionLine(const std::string& program) {
+  return program + " (" PROJECT_NAME_TEXT ") " PROJECT_VERSION_TEXT;
+}
+
+}  // namespace base

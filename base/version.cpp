@@ -9,6 +9,7 @@ namespace base {
 const char* ProjectVersion() { return PROJECT_VERSION_TEXT; }
 
 std::string VersionLine(const std::string& program) {
+  if (program == PROJECT_NAME_TEXT) return program + " " PROJECT_VERSION_TEXT;
   return program + " (" PROJECT_NAME_TEXT ") " PROJECT_VERSION_TEXT;
 }
 

@@ -23,6 +23,8 @@ class CEditorApp {
     QString snapshotPath;  // PNG to write; empty for the interactive window
     QSize size;            // client size of the snapshot; invalid: maximised
     QString error;         // usage error; empty when the arguments are good
+    bool help = false;     // --help or -h: print the usage and end
+    bool version = false;  // --version: print the name and version and end
   };
 
   // Runs the program and returns its exit status.

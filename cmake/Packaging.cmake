@@ -4,7 +4,7 @@
 
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/conturon-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Run by GNU parallel as "bash ./conturon-batch-job"; conturon-batch finds it here.
-install(FILES ${PROJECT_SOURCE_DIR}/scripts/conturon-batch-job
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/conturon-batch-job
         DESTINATION ${CMAKE_INSTALL_DATADIR}/pitchwright)
 
 # Manual pages (section 1), made from --help and --version at build time, so they cannot
@@ -56,6 +56,10 @@ if(BUILD_EDITOR)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 endif()
 
+# Who the package names as its maintainer (and in its changelog).
+set(PROJECT_MAINTAINER "Pitchwright developers <pitchwright@example.org>"
+    CACHE STRING "Maintainer of the Debian package: Name <address>")
+
 # The licence; the Debian package carries it as its copyright file.
 set(PROJECT_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/pitchwright)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
@@ -67,7 +71,7 @@ if(Python3_Interpreter_FOUND)
   file(WRITE ${PROJECT_BINARY_DIR}/changelog
        "pitchwright (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
        "  * Release ${PROJECT_VERSION}.\n\n"
-       " -- Pitchwright developers <pitchwright@localhost>  ${changelog_date}\n")
+       " -- ${PROJECT_MAINTAINER}  ${changelog_date}\n")
   add_custom_command(OUTPUT ${changelog}
     COMMAND ${Python3_EXECUTABLE} -c
             "import gzip,sys;open(sys.argv[2],'wb').write(gzip.compress(open(sys.argv[1],'rb').read(),9,mtime=0))"
@@ -81,7 +85,7 @@ endif()
 # scripts/package-deb.sh does it all and checks the package with lintian.
 set(CPACK_PACKAGE_NAME pitchwright)
 set(CPACK_PACKAGE_VENDOR "Pitchwright developers")
-set(CPACK_PACKAGE_CONTACT "Pitchwright developers <pitchwright@localhost>")
+set(CPACK_PACKAGE_CONTACT "${PROJECT_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "speech melody analysis with the F0 command-response model")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tools for phoneticians who analyse speech melody with the superpositional\n"
@@ -96,8 +100,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # conturon-batch and its job script.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, bash, rsync")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, rsync")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "praat, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "parallel")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/pitchwright")
 include(CPack)

@@ -24,7 +24,7 @@ if ! command -v lintian >/dev/null; then
   "${sudo_cmd[@]}" apt-get install -y lintian
 fi
 # Errors fail the script; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "lintian: no errors"
 
 if [ "$install_it" = 1 ]; then

@@ -207,8 +207,7 @@ AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSe
     result.message = "The extraction program \"" + name + "\" was not found in \"" +
                      options.programDir.string() + "\".";
     if (settings.m_addNegative != 0) {
-      result.message +=
-          " To run Conturon instead, untick \"Add Negtive Command\".";
+      result.message += " To run Conturon instead, untick \"Add Negtive Command\".";
     }
     result.message += " No commands were loaded.";
     return result;
@@ -245,8 +244,8 @@ AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSe
       return result;
     }
     const std::string last = LastLine(request.errorPath, request.outputPath);
-    result.message = run.message + (last.empty() ? "" : " It said: " + last) +
-                     " No commands were loaded.";
+    result.message =
+        run.message + (last.empty() ? "" : " It said: " + last) + " No commands were loaded.";
     return result;
   }
   const auto after = fs::last_write_time(result.pacPath, ec);

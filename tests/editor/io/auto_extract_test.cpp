@@ -126,8 +126,8 @@ TEST_F(AutoExtractRun, RunsTheProgramInItsFolderAndFindsItsPacFile) {
   const std::string folder = pac.substr(0, pac.find('\n'));
   EXPECT_NE(folder, programs().string()) << "a private folder, not the program's";
   EXPECT_FALSE(fs::exists(folder)) << "removed after the run";
-  EXPECT_EQ(pac.substr(folder.size()), "\n" + (recordings() / "x.f0_ascii").string() +
-                                           "\n0\n4\n0.000001\n150 Hz\n2.000000\n");
+  EXPECT_EQ(pac.substr(folder.size()),
+            "\n" + (recordings() / "x.f0_ascii").string() + "\n0\n4\n0.000001\n150 Hz\n2.000000\n");
 }
 
 TEST_F(AutoExtractRun, FailuresAreReportedAndNoOldPacFileIsPassedOn) {

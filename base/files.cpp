@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -44,7 +45,52 @@ Status WriteFailure(const std::string& path, int error) {
                std::strerror(error));
 }
 
+// The temporary files that are open now, for the interrupt handler. A slot is free (0),
+// being filled (1) or holds a path (2); the handler reads only slots that hold one.
+constexpr int kTempSlots = 64;
+constexpr std::size_t kTempPathBytes = 4096;
+struct TempSlot {
+  std::atomic<int> state{0};
+  char path[kTempPathBytes];
+};
+TempSlot g_tempSlots[kTempSlots];
+
+int RememberTemp(const std::string& path) {
+  if (path.size() >= kTempPathBytes) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    int expected = 0;
+    if (g_tempSlots[i].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(g_tempSlots[i].path, path.c_str(), path.size() + 1);
+      g_tempSlots[i].state.store(2);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void ForgetTemp(int slot) {
+  if (slot >= 0) g_tempSlots[slot].state.store(0);
+}
+
+extern "C" void RemoveTempsAndEnd(int sig) {
+  for (TempSlot& slot : g_tempSlots)
+    if (slot.state.load() == 2) unlink(slot.path);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 }  // namespace
+
+void RemoveTemporaryFilesOnInterrupt() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTempsAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+  }
+}
 
 int CreateUniqueFile(const std::string& prefix, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -99,6 +145,7 @@ Status ReplaceFile(const std::string& path, std::string_view content) {
   std::string temp;
   const int fd = CreateUniqueFile(TempPrefixFor(path), temp);
   if (fd < 0) return WriteFailure(path, errno);
+  const int slot = RememberTemp(temp);
   KeepMode(fd, path);
   const char* p = content.data();
   std::size_t left = content.size();
@@ -115,10 +162,9 @@ Status ReplaceFile(const std::string& path, std::string_view content) {
   if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temp.c_str());
-    return WriteFailure(path, error);
-  }
+  if (error != 0) unlink(temp.c_str());
+  ForgetTemp(slot);
+  if (error != 0) return WriteFailure(path, error);
   return {};
 }
 
@@ -133,12 +179,14 @@ ReplacingFile::ReplacingFile(std::string path) : m_path(std::move(path)) {
     unlink(temp.c_str());
     return;
   }
+  m_tempSlot = RememberTemp(temp);
   m_tempPath = std::move(temp);
 }
 
 ReplacingFile::~ReplacingFile() {
   if (m_file != nullptr) std::fclose(m_file);
   if (!m_tempPath.empty()) unlink(m_tempPath.c_str());
+  ForgetTemp(m_tempSlot);
 }
 
 bool ReplacingFile::Commit() {
@@ -147,13 +195,12 @@ bool ReplacingFile::Commit() {
   if (good && fsync(fileno(m_file)) != 0 && errno != EINVAL) good = false;
   if (std::fclose(m_file) != 0) good = false;
   m_file = nullptr;
-  if (good && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
-    m_tempPath.clear();
-    return true;
-  }
-  unlink(m_tempPath.c_str());
+  if (good && std::rename(m_tempPath.c_str(), m_path.c_str()) != 0) good = false;
+  if (!good) unlink(m_tempPath.c_str());
   m_tempPath.clear();
-  return false;
+  ForgetTemp(m_tempSlot);
+  m_tempSlot = -1;
+  return good;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -51,6 +51,7 @@ class ReplacingFile {
   std::string m_path;
   std::string m_tempPath;
   std::FILE* m_file = nullptr;
+  int m_tempSlot = -1;  // the interrupt handler's record of m_tempPath
 };
 
 // Creates a new file with a unique name "<prefix>XXXXXX" in the same folder as prefix's
@@ -61,6 +62,11 @@ int CreateUniqueFile(const std::string& prefix, std::string& path);
 // through a hard link, a symbolic link or another spelling such as "./x"); false when
 // either cannot be examined.
 bool SameFile(const std::string& a, const std::string& b);
+
+// Removes the temporary files of ReplaceFile and ReplacingFile that are still open when
+// the process gets SIGINT, SIGTERM or SIGHUP, then ends it by that signal as before.
+// Signals that were ignored stay ignored. For programs; call it once at the start.
+void RemoveTemporaryFilesOnInterrupt();
 
 // A fresh folder under the system's temporary folder (or under parent), removed with all
 // it holds when the object goes.

@@ -1,11 +1,13 @@
 #include "extract/syllable_labels.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "base/append_log.h"
 #include "base/files.h"
 #include "formats/label_file.h"
 
@@ -94,9 +96,14 @@ bool MostlyInside(float on, float off, float seg_start, float seg_end) {
 int WriteSyllableTable(const std::string& path, const std::string& name,
                        const std::vector<SyllableLabel>& labels,
                        const std::vector<HfcSegment>& segments, const RunIo& io) {
-  std::FILE* f = std::fopen(path.c_str(), "a");
+  std::FILE* f = base::OpenAppendLog(path);
   if (f == nullptr) {
-    std::fprintf(io.err, "*** error : %s could not be opened.\n", path.c_str());
+    if (errno == ELOOP) {
+      std::fprintf(io.err, "*** error : %s is a symbolic link; no table is appended to it.\n",
+                   path.c_str());
+    } else {
+      std::fprintf(io.err, "*** error : %s could not be opened.\n", path.c_str());
+    }
     return 0;
   }
   const int n_segments = static_cast<int>(segments.size());
@@ -117,7 +124,10 @@ int WriteSyllableTable(const std::string& path, const std::string& name,
                    count);
     }
   }
-  std::fclose(f);
+  if (std::fclose(f) != 0) {
+    std::fprintf(io.err, "*** error : cannot write %s.\n", path.c_str());
+    return 0;
+  }
   return 1;
 }
 

@@ -6,10 +6,18 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/version.h"
 #include "pacconv/pac_conversion.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--version") {
+      std::cout << base::VersionLine("pacconv") << std::endl;
+      return std::cout ? 0 : 1;
+    }
+  }
   bool help = false;
   const auto request = pacconv::ParseArguments(args, help);
   if (help) {

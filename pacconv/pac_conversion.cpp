@@ -43,8 +43,11 @@ base::Result<formats::PacFile> ReadCommands(const std::string& path) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: pacconv [--textgrid] [--tsv] [--csv] [--pitchtier] [--json] [--f0 FILE]\n"
-         "               [--labels FILE] [-o FILE] x.PAC\n"
+  return "Usage: pacconv [OPTION]... x.PAC\n"
+         "Writes the commands of a PAC file as a TextGrid, a table or JSON, or its model\n"
+         "contour as a PitchTier, beside the PAC file.\n"
+         "\n"
+         "Options:\n"
          "  --textgrid   the commands as a TextGrid (x.commands.TextGrid)\n"
          "  --tsv        the commands as a table with a header line (x.commands.tsv)\n"
          "  --csv        the same, comma-separated (x.commands.csv)\n"
@@ -52,14 +55,33 @@ std::string Usage() {
          "  --json       the commands as JSON (x.commands.json)\n"
          "  --f0 FILE    contour whose voiced frames the PitchTier keeps (default x.f0_ascii)\n"
          "  --labels FILE  label file, added to the TextGrid as the tier \"label\"\n"
-         "  -o FILE      output file of the one output asked for; - for standard output\n";
+         "  -o FILE      output file of the one output asked for; - for standard output\n"
+         "  -h, --help   print this help and exit\n"
+         "  --version    print the name and version and exit\n"
+         "  --           end the options (a file name may then start with \"-\")\n"
+         "\n"
+         "Exit status:\n"
+         "  0    every output was written\n"
+         "  1    a file could not be read or written\n"
+         "  2    usage error\n";
 }
 
 base::Result<Request> ParseArguments(const std::vector<std::string>& args, bool& help) {
   help = false;
   Request request;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (optionsEnded) {
+      if (!request.pacPath.empty())
+        return Usage("more than one PAC file: " + request.pacPath + ", " + a);
+      request.pacPath = a;
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (a == "-h" || a == "--help") {
       help = true;
       return Request{};

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+BUILD_TESTING=OFF bash scripts/build.sh
 rm -rf out/demo
 mkdir -p out/demo
 cp examples/speech.f0_ascii out/demo/

@@ -15,7 +15,7 @@ seconds=${1:-30}
 shift || true
 case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [SECONDS] [TARGET...]" >&2; exit 2 ;; esac
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --dev
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DBUILD_FUZZERS=ON -DBUILD_EDITOR=OFF -DBUILD_TESTING=OFF -DBUILD_CONTURON_EARLIER=OFF \
       >/dev/null

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, and runs their tests (label "console").
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --dev
 werror=OFF
 if [ "${CI:-}" = true ]; then werror=ON; fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON \

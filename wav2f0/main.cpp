@@ -1,5 +1,6 @@
 // wav2f0: writes the f0_ascii contour of a recording with the built-in pitch tracker.
-//   wav2f0 [--min-f0 HZ] [--max-f0 HZ] [--channel N|mix] recording [output.f0_ascii]
+//   wav2f0 [--min-f0 HZ] [--max-f0 HZ] [--channel N|mix] [--help] [--version] [--]
+//          recording [output.f0_ascii]
 // The recording is any file libsndfile reads. A file of several channels needs --channel:
 // a number (from 1) takes that channel, "mix" averages them all.
 // A Praat Pitch file (text, short text, binary or UTF-16) in place of the recording is
@@ -13,6 +14,7 @@
 
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/version.h"
 #include "formats/f0_ascii.h"
 #include "formats/praat_pitch.h"
 #include "formats/sound_file.h"
@@ -24,6 +26,29 @@ namespace {
 
 constexpr char kUsage[] =
     " [--min-f0 HZ] [--max-f0 HZ] [--channel N|mix] recording [output.f0_ascii]\n";
+
+constexpr char kHelp[] =
+    "Usage: wav2f0 [OPTION]... recording [output.f0_ascii]\n"
+    "Writes the F0 contour of a recording, or of a Praat Pitch file, in the f0_ascii format.\n"
+    "\n"
+    "Arguments:\n"
+    "  recording         a recording of any kind libsndfile reads (WAV, AIFF, FLAC, Ogg,\n"
+    "                    MP3, ...), or a Praat Pitch file (text, short text, binary)\n"
+    "  output.f0_ascii   the contour (default: the recording's name with the extension\n"
+    "                    f0_ascii); one line per 10 ms: F0 in Hz, voicing, peak, strength\n"
+    "\n"
+    "Options:\n"
+    "  --min-f0 HZ  lowest F0 (default 80)\n"
+    "  --max-f0 HZ  highest F0 (default 420)\n"
+    "  --channel N|mix  the channel of a recording with several, or mix for their mean\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the name and version and exit\n"
+    "  --           end the options (a file name may then start with \"--\")\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the contour was written\n"
+    "  1    usage error, or a recording that cannot be read or a contour that cannot be\n"
+    "       written\n";
 
 // The recording's f0_ascii companion, the one the editor looks for.
 std::string F0AsciiPathFor(const std::string& wavPath) {
@@ -83,9 +108,20 @@ int main(int argc, char** argv) {
   formats::sound_file::ReadOptions readOptions;
   bool channelChosen = false;
   std::vector<std::string> files;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--min-f0" || arg == "--max-f0") {
+    if (optionsEnded) {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help") {
+      std::cout << kHelp << std::flush;
+      return std::cout ? 0 : 1;
+    } else if (arg == "--version") {
+      std::cout << base::VersionLine("wav2f0") << std::endl;
+      return std::cout ? 0 : 1;
+    } else if (arg == "--min-f0" || arg == "--max-f0") {
       double& target = arg == "--min-f0" ? params.minF0Hz : params.maxF0Hz;
       if (i + 1 == argc || !ParseHz(argv[i + 1], target)) {
         std::cerr << "wav2f0: " << arg << " needs a frequency in Hz\n";
@@ -99,6 +135,9 @@ int main(int argc, char** argv) {
       }
       channelChosen = true;
       ++i;
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      std::cerr << "wav2f0: unknown option " << arg << "\nUsage: " << self << kUsage;
+      return 1;
     } else {
       files.push_back(arg);
     }

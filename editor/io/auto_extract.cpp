@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/append_log.h"
+#include "base/files.h"
+#include "base/line_scanner.h"
 #include "base/process.h"
 
 namespace editor {
@@ -79,7 +82,65 @@ std::string FixedText(double value) {
   return text;
 }
 
+constexpr const char* kFilterName = "accent1Hz.fir";
+constexpr const char* kLogName = "interpolation.txt";
+
+// The filter beside the program, else in the data folder of its installation.
+fs::path FilterFor(const fs::path& programDir) {
+  std::error_code ec;
+  for (const fs::path& p :
+       {programDir / kFilterName, programDir / ".." / "share" / "pitchwright" / kFilterName})
+    if (fs::is_regular_file(p, ec)) return p;
+  return {};
+}
+
+fs::path DefaultStateDir() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return fs::path(state) / "pitchwright";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return fs::path(home) / ".local" / "state" / "pitchwright";
+  return {};
+}
+
+bool AppendTo(const fs::path& path, const std::string& text) {
+  std::FILE* f = base::OpenAppendLog(path.string());
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+
+// Keeps the run's log beside the recording, else in the state folder.
+void KeepLog(const fs::path& runLog, const fs::path& wavPath, const fs::path& stateDir) {
+  const base::Result<std::string> text = base::ReadWholeFile(runLog.string());
+  if (!text.ok() || text->empty()) return;
+  if (AppendTo(LogPathFor(wavPath), *text)) return;
+  const fs::path dir = stateDir.empty() ? DefaultStateDir() : stateDir;
+  if (dir.empty()) return;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  AppendTo(dir / kLogName, *text);
+}
+
+// The last line that is not blank: of the error output, else of the output.
+std::string LastLine(const fs::path& err, const fs::path& out) {
+  for (const fs::path& p : {err, out}) {
+    const base::Result<std::string> text = base::ReadWholeFile(p.string());
+    if (!text.ok()) continue;
+    std::string last;
+    base::LineScanner lines(*text);
+    for (std::string_view line; lines.Next(line);)
+      if (!base::Trim(line).empty()) last = std::string(base::Trim(line));
+    if (!last.empty()) return last;
+  }
+  return {};
+}
+
 }  // namespace
+
+fs::path LogPathFor(const fs::path& wavPath) {
+  fs::path path = wavPath;
+  return path.replace_extension(kLogName);
+}
 
 AutoExtractTexts ToTexts(const AutoExtractSettings& settings) {
   AutoExtractTexts texts;
@@ -146,8 +207,7 @@ AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSe
     result.message = "The extraction program \"" + name + "\" was not found in \"" +
                      options.programDir.string() + "\".";
     if (settings.m_addNegative != 0) {
-      result.message +=
-          " To run Conturon instead, untick \"Add Negtive Command\".";
+      result.message += " To run Conturon instead, untick \"Add Negtive Command\".";
     }
     result.message += " No commands were loaded.";
     return result;
@@ -157,15 +217,35 @@ AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSe
   const auto before = fs::last_write_time(result.pacPath, ec);
   const bool existedBefore = !ec;
 
+  // A private working folder: the program's own folder may be read-only or shared.
+  const base::ScopedTempDir work("pitchwright-extract");
+  if (!work.ok()) {
+    result.message = "No temporary folder for " + name + ". No commands were loaded.";
+    return result;
+  }
+  const fs::path filter = FilterFor(options.programDir);
+  if (!filter.empty()) fs::copy_file(filter, work.path() / kFilterName, ec);
+
   ProcessRequest request;
   request.program = program;
   request.arguments = ExtractionArguments(settings, f0Path);
-  request.workingDir = options.programDir;
+  request.workingDir = work.path();
   request.timeout = options.timeout;
   request.settle = options.settle;
+  request.outputPath = work.path() / "console.txt";
+  request.errorPath = work.path() / "errors.txt";
   const ProcessResult run = RunProcess(request);
+  KeepLog(work.path() / kLogName, wavPath, options.stateDir);
   if (!run.ok()) {
-    result.message = run.message + " No commands were loaded.";
+    if (run.outcome == base::ProcessOutcome::Exited &&
+        run.exitStatus == kExtractionNoCommandsStatus) {
+      result.message = name + " found no phrase or no accent command in \"" + f0Path.string() +
+                       "\". No commands were loaded.";
+      return result;
+    }
+    const std::string last = LastLine(request.errorPath, request.outputPath);
+    result.message =
+        run.message + (last.empty() ? "" : " It said: " + last) + " No commands were loaded.";
     return result;
   }
   const auto after = fs::last_write_time(result.pacPath, ec);

@@ -59,9 +59,14 @@ std::vector<std::string> ExtractionArguments(const AutoExtractSettings& settings
 // Companions of a recording: its path with the extension replaced.
 std::filesystem::path F0PathFor(const std::filesystem::path& wavPath);
 std::filesystem::path PacPathFor(const std::filesystem::path& wavPath);
+// x.interpolation.txt: where Auto Pac keeps the extraction's log.
+std::filesystem::path LogPathFor(const std::filesystem::path& wavPath);
 
 struct AutoExtractOptions {
-  std::filesystem::path programDir;  // holds the programs; also their working folder
+  std::filesystem::path programDir;  // holds the programs
+  // Where the run's log goes when the recording's folder takes none: the user's state
+  // folder ($XDG_STATE_HOME/pitchwright, else ~/.local/state/pitchwright) when empty.
+  std::filesystem::path stateDir;
   std::chrono::milliseconds timeout{std::chrono::minutes(2)};
   std::chrono::milliseconds settle{1000};  // extra wait after the program ended
 };
@@ -72,9 +77,17 @@ struct AutoExtractResult {
   std::filesystem::path pacPath;  // the PAC file to load when ok
 };
 
-// Runs the extraction program on the recording's f0_ascii file and checks that it
-// ended normally and wrote the recording's PAC file anew. A PAC file left from an
-// earlier run is never passed on as this run's result.
+// Conturon's and Contura's status when they find no phrase or no accent command.
+inline constexpr int kExtractionNoCommandsStatus = 2;
+
+// Runs the extraction program on the recording's f0_ascii file in a private temporary
+// folder (with the filter file found beside the program or in its installation's data
+// folder) and checks that it ended normally and wrote the recording's PAC file anew. A
+// PAC file left from an earlier run is never passed on as this run's result; a failure's
+// message ends with the program's last error line. The run's log is appended to
+// x.interpolation.txt beside the recording, or, when that cannot be written, to
+// interpolation.txt in the state folder.
+
 AutoExtractResult RunAutoExtraction(const std::filesystem::path& wavPath,
                                     const AutoExtractSettings& settings,
                                     const AutoExtractOptions& options);

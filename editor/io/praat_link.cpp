@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -162,6 +164,24 @@ bool IsLivePraatProcess(pid_t pid) {
   // end it, so it does not count as running.
   const PraatProcess process = ReadPraatProcess(pid);
   return process.alive && process.catchesMessages;
+}
+
+PraatLink::~PraatLink() { EndStartedPraat(); }
+
+void PraatLink::EndStartedPraat() {
+  if (m_startedPid <= 0 || ReapIfEnded(m_startedPid)) {
+    m_startedPid = -1;
+    return;
+  }
+  // Our own child, not yet reaped: its pid cannot have gone to another process.
+  kill(m_startedPid, SIGTERM);
+  for (int i = 0; i < 200 && !ReapIfEnded(m_startedPid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!ReapIfEnded(m_startedPid)) {
+    kill(m_startedPid, SIGKILL);
+    waitpid(m_startedPid, nullptr, 0);
+  }
+  m_startedPid = -1;
 }
 
 PraatLink::PraatLink(PraatLinkOptions options) : m_options(std::move(options)) {

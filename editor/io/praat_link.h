@@ -56,6 +56,14 @@ struct PraatLinkOptions {
 class PraatLink {
  public:
   explicit PraatLink(PraatLinkOptions options = {});
+  // Ends the Praat that this link started itself (EndStartedPraat).
+  ~PraatLink();
+  PraatLink(const PraatLink&) = delete;
+  PraatLink& operator=(const PraatLink&) = delete;
+
+  // Ends the Praat that this link started, if it still runs: SIGTERM, then SIGKILL after
+  // two seconds. A Praat that ran before the editor is left alone.
+  void EndStartedPraat();
 
   // True when Praat's pid file names a live praat process that takes messages.
   bool IsPraatRunning();

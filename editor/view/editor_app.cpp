@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/version.h"
 #include "io/pac_file.h"
 #include "view/editor_dlg.h"
 #include "view/figure_export.h"
@@ -22,6 +23,38 @@ constexpr const char* kUsage =
     "usage: Pitchwright [recording.wav] [--pac x.PAC] [--snapshot FILE.png [--size WxH]]\n"
     "       Pitchwright recording.wav [--pac x.PAC] --figure FILE.pdf|.svg|.png [--size WxH]\n"
     "                   [--from S] [--to S] [--waveform]\n";
+
+constexpr const char* kHelp =
+    "Usage: Pitchwright [OPTION]... [recording.wav]\n"
+    "Shows a recording's waveform, F0 and the phrase and accent commands of its F0 model,\n"
+    "for editing.\n"
+    "\n"
+    "Arguments:\n"
+    "  recording.wav  the recording to open; its companions x.f0_ascii, x.Pitch, x.lab\n"
+    "                 and x.PAC lie beside it\n"
+    "\n"
+    "Options:\n"
+    "  --snapshot FILE.png  render the window into FILE.png and exit, without dialogs\n"
+    "                 (runs headless with QT_QPA_PLATFORM=offscreen)\n"
+    "  --figure FILE  write a figure of the panels (F0 with the model, the accent and\n"
+    "                 phrase commands) to FILE.pdf, FILE.svg or FILE.png and exit\n"
+    "  --pac FILE     the PAC file of the snapshot or figure (default: x.PAC beside\n"
+    "                 the recording, when there is one)\n"
+    "  --size WxH     size of the snapshot or figure in pixels (a PDF: in points)\n"
+    "  --from S, --to S  the time window of the figure in seconds\n"
+    "  --waveform     the figure shows the waveform too\n"
+    "  -h, --help     print this help and exit\n"
+    "  --version      print the name and version and exit\n"
+    "  --             end the options (a recording's name may then start with \"-\")\n"
+    "\n"
+    "Files:\n"
+    "  config.txt     settings, in the folder the editor starts in\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the window was closed, or the snapshot or figure written\n"
+    "  1    the recording, the PAC file, the snapshot or the figure could not be read\n"
+    "       or written\n"
+    "  2    usage error\n";
 
 // Longest wait for the window system to show the window before a snapshot, ms.
 constexpr int kExposeWaitMs = 5000;
@@ -43,12 +76,22 @@ bool CEditorApp::IsRegistrationSwitch(const QStringList& args) {
 
 CEditorApp::Options CEditorApp::ParseOptions(const QStringList& args) {
   Options options;
+  bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--waveform") {
+    const bool isOption = !optionsEnded && a.startsWith("-");
+    if (isOption && a == "--") {
+      optionsEnded = true;
+    } else if (isOption && (a == "--help" || a == "-h")) {
+      options.help = true;
+      return options;
+    } else if (isOption && a == "--version") {
+      options.version = true;
+      return options;
+    } else if (isOption && a == "--waveform") {
       options.waveform = true;
-    } else if (a == "--snapshot" || a == "--size" || a == "--figure" || a == "--pac" ||
-               a == "--from" || a == "--to") {
+    } else if (isOption && (a == "--snapshot" || a == "--size" || a == "--figure" || a == "--pac" ||
+                            a == "--from" || a == "--to")) {
       if (i + 1 >= args.size()) {
         options.error = a + " needs a value";
         return options;
@@ -84,7 +127,7 @@ CEditorApp::Options CEditorApp::ParseOptions(const QStringList& args) {
         return options;
       }
       options.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
-    } else if (a.startsWith("--")) {
+    } else if (isOption && a.startsWith("--")) {
       options.error = "unknown option " + a;
       return options;
     } else if (options.wavPath.isEmpty()) {
@@ -173,6 +216,18 @@ int CEditorApp::Run(int argc, char** argv) {
   // The registration switches of a local server: nothing is registered, the program
   // ends at once.
   if (IsRegistrationSwitch(raw)) return 0;
+  // Help and version need no display.
+  for (const QString& a : raw) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    if (a == "--version") {
+      std::printf("%s\n", base::VersionLine("Pitchwright").c_str());
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pitchwright");

@@ -33,6 +33,8 @@ class CEditorApp {
     double fromS = 0.0, toS = 0.0;  // time window of the figure
     bool waveform = false;          // the figure shows the waveform too
     QString error;                  // usage error; empty when the arguments are good
+    bool help = false;              // --help or -h: print the usage and end
+    bool version = false;           // --version: print the name and version and end
   };
 
   // Runs the program and returns its exit status.

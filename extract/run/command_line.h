@@ -10,12 +10,33 @@ namespace extract {
 // Which program runs: Contura is the refined mode with negative accent commands.
 enum class ExtractionProgram { kConturon, kContura };
 
-// Takes the options (leading arguments that start with "--") out of argv, sets the
-// mode of run and returns the remaining arguments (argv[0] first). Conturon knows
-// "--refined"; Contura "--positive" (no negative commands) and "--refined" (no effect).
-// Both take "--textgrid", "--tsv", "--csv", "--pitchtier" and "--json" (run.results).
-// An unknown option prints "Unknown option %s\n" and the usage on io.out and gives
-// false.
+// Exit statuses of the programs: the final model written; no phrase or no accent command
+// found (the PAC file keeps its earlier content); a usage error or a file that cannot be
+// read or written (-1, seen as 255).
+inline constexpr int kStatusWritten = 0;
+inline constexpr int kStatusNoCommands = 2;
+inline constexpr int kStatusFailed = -1;
+
+// What the options ask for besides the mode.
+struct RunOptions {
+  bool quiet = false;  // standard output gets the final line only
+};
+
+// How the options end: run with the remaining arguments, or leave with status 0 (help
+// or version printed) or as a usage error (message printed).
+enum class OptionsOutcome { kRun, kDone, kUsageError };
+
+// Takes the options (leading arguments that start with "--"; "--" itself ends them) out
+// of argv, sets the mode of run and options and returns the remaining arguments (argv[0]
+// first, then a null). Both programs know "--refined", "--quiet", "--help" (usage and
+// arguments on io.out), "--version" (name and version on io.out), and the result files
+// "--textgrid", "--tsv", "--csv", "--pitchtier" and "--json" (run.results); Contura also
+// "--positive" (no negative commands). An unknown option prints "Unknown option %s\n" and
+// the usage on io.out.
+OptionsOutcome TakeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
+                           RunOptions& options, std::vector<char*>& args);
+
+// TakeOptions without the other options: true when the run goes on.
 bool TakeModeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
                      std::vector<char*>& args);
 

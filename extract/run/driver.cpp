@@ -1,5 +1,6 @@
 #include "extract/run/driver.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/append_log.h"
+#include "base/line_scanner.h"
 #include "base/files.h"
 #include "base/paths.h"
 #include "extract/contour_input.h"
@@ -51,28 +54,42 @@ struct Step {
 constexpr Step GoOn() { return {Next::kGoOn, 0}; }
 constexpr Step ToTable() { return {Next::kWriteTable, 0}; }
 constexpr Step EndRun(int status) { return {Next::kEnd, status}; }
+constexpr Step Failed() { return EndRun(kStatusFailed); }
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Files the driver holds for the whole run.
+// Files the driver holds for the whole run, and where the final line goes (standard
+// output also with --quiet).
 struct RunFiles {
   FilePtr log;
   std::unique_ptr<ReplacingFile> table;
+  std::FILE* final_out = nullptr;
 };
 
-// Integer argument: leading blanks skipped, digits up to the first other character,
-// 0 without a leading number.
-int ReadInt(const char* text) {
-  const long v = std::strtol(text, nullptr, 10);
-  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
+// Integer argument (blanks around it allowed), beyond the range of int taken as its end.
+bool ReadInt(const char* text, int& value) {
+  long long v = 0;
+  if (!base::ParseInt(base::Trim(text), v)) return false;
+  if (v > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) v = std::numeric_limits<int>::min();
+  value = static_cast<int>(v);
+  return true;
 }
 
-float ReadFloat(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+// A finite number within float range (blanks around it allowed), above 0 when positive.
+bool ReadFloat(const char* text, float& value, bool positive) {
+  return base::ParseFloat(base::Trim(text), value) && (!positive || value > 0.0f);
+}
+
+Step ArgumentError(const Run& run, const char* what, const char* text) {
+  std::fprintf(run.io.err, "*** error : %s, not %s.\n", what,
+               base::QuoteForMessage(text, 40).c_str());
+  std::fputs(kUsage, run.io.out);
+  return Failed();
+}
 
 void LogOpening(const Run& run, const std::string& path) {
   std::fprintf(run.io.log, "Opening %s\n", path.c_str());
@@ -84,8 +101,18 @@ void UpdateModel(Run& run) {
   AccentComponent(run.accents, run.acc_comp);
 }
 
-void WriteCommands(Run& run, int stage) {
-  WritePac(run.phrases, run.accents, run.ln_fb, run.name, run.n_frames, stage, run.io);
+// Replaces the PAC file; a run whose commands cannot be written ends with a failure, one
+// that has none left (nothing written) with kStatusNoCommands.
+Step WriteCommands(Run& run, int stage) {
+  if (run.phrases.empty() && run.accents.empty()) {
+    std::fprintf(run.io.err, "*** error : no command is left after stage %i.\n", stage);
+    return EndRun(kStatusNoCommands);
+  }
+  if (WritePac(run.phrases, run.accents, run.ln_fb, run.name, run.n_frames, stage, run.io) == 0) {
+    std::fprintf(run.io.err, "*** error : cannot write %s.\n", PacPath(run.name).c_str());
+    return Failed();
+  }
+  return GoOn();
 }
 
 // The message when an output of the run (the table, the PAC file, the syllable table) is
@@ -112,18 +139,23 @@ std::string OutputThatIsAnInput(const Run& run, const std::string& table_path) {
 Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
   if (argc < 7) {
     std::fputs(kUsage, run.io.out);
-    return EndRun(-1);
+    return Failed();
   }
-  run.entry = ReadInt(argv[2]);
-  run.exit = ReadInt(argv[3]);
-  run.error = ReadFloat(argv[4]);
+  if (!ReadInt(argv[2], run.entry)) return ArgumentError(run, "entry must be an integer", argv[2]);
+  if (!ReadInt(argv[3], run.exit)) return ArgumentError(run, "exit must be an integer", argv[3]);
+  if (!ReadFloat(argv[4], run.error, false))
+    return ArgumentError(run, "error must be a number", argv[4]);
   if (std::strstr(argv[5], "auto") != nullptr) {
     run.fixed_fb = 0;
   } else {
     run.fixed_fb = 1;
-    run.Fb = ReadFloat(argv[5]);
+    if (!ReadFloat(argv[5], run.Fb, true))
+      return ArgumentError(run, "Fb must be auto or a number of Hz above 0", argv[5]);
   }
-  run.alpha_f = ReadFloat(argv[6]) / 100.0f;
+  float alpha = 0.0f;
+  if (!ReadFloat(argv[6], alpha, true))
+    return ArgumentError(run, "alpha must be a number of 1/s above 0", argv[6]);
+  run.alpha_f = alpha / 100.0f;
   run.tp_frames = 1.0f / run.alpha_f;
   if (argc == 8) {
     run.use_labels = 1;
@@ -131,10 +163,15 @@ Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
   }
   run.fb_search = InitialFbSearch();
 
-  files.log.reset(std::fopen(kLogName, "a"));
+  files.log.reset(base::OpenAppendLog(kLogName));
   if (!files.log) {
-    std::fprintf(run.io.err, "*** error : cannot open %s for appending.\n", kLogName);
-    return EndRun(-1);
+    if (errno == ELOOP) {
+      std::fprintf(run.io.err, "*** error : %s is a symbolic link; no log is appended to it.\n",
+                   kLogName);
+    } else {
+      std::fprintf(run.io.err, "*** error : cannot open %s for appending.\n", kLogName);
+    }
+    return Failed();
   }
   run.io.log = files.log.get();
 
@@ -143,7 +180,7 @@ Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
   // cannot cut the path.
   if (!base::ExtensionDot(filename, base::DotRule::kAnyDot)) {
     std::fprintf(run.io.out, "Error ! Check file name %s\n", filename.c_str());
-    return EndRun(-1);
+    return Failed();
   }
   run.name = base::WithoutExtension(filename, base::DotRule::kAnyDot);
   // The base name is line 1 of the PAC file; a line break would move every count of the
@@ -165,7 +202,7 @@ Step ReadCommandLine(int argc, char** argv, Run& run, RunFiles& files) {
   files.table = std::make_unique<ReplacingFile>(table_path);
   if (files.table->file() == nullptr) {
     std::fprintf(run.io.err, "*** error : cannot create %s.\n", table_path.c_str());
-    return EndRun(-1);
+    return Failed();
   }
   return GoOn();
 }
@@ -182,9 +219,8 @@ Step ReadInputs(Run& run) {
     case F0ReadStatus::kRead:
       break;
     case F0ReadStatus::kMissing:
-      return EndRun(0);
     case F0ReadStatus::kTooLong:
-      return EndRun(-1);
+      return Failed();
   }
   run.n_frames = static_cast<int>(run.f0_rec.size());
   if (run.use_labels) {
@@ -212,7 +248,7 @@ Step FindStretch(Run& run) {
     const char* text = "*** error : %s.f0_ascii has no stretch of three voiced frames.\n";
     std::fprintf(run.io.err, text, run.name.c_str());
     std::fprintf(run.io.log, text, run.name.c_str());
-    return EndRun(-1);
+    return Failed();
   }
   std::fprintf(run.io.log, "n_f0_start %i\n", run.n_f0_start);
   std::fprintf(run.io.log, "n_f0_start %i n_f0_stop %i\n", run.n_f0_start, run.n_f0_stop);
@@ -248,7 +284,7 @@ Step PreparePauses(Run& run) {
 Step FilterSplineContour(Run& run) {
   if (!FilterContour(kFilterFileName, run.lf0_spline, run.hfc, run.n_f0_start, run.n_f0_stop,
                      run.filter_half, run.filter_margin, run.io)) {
-    return EndRun(-1);
+    return Failed();
   }
   return GoOn();
 }
@@ -272,7 +308,8 @@ Step PlaceMinimumCommands(Run& run) {
 Step PlaceHfcAccents(Run& run) {
   run.segments = BuildHfcSegments(run.d_hfc, run.n_f0_start, run.n_f0_stop);
   if (run.use_labels) {
-    WriteSyllableTable(kSyllableTableName, run.name, run.labels, run.segments, run.io);
+    if (WriteSyllableTable(kSyllableTableName, run.name, run.labels, run.segments, run.io) == 0)
+      return Failed();
   }
   DerivativeCriterion(run, run.onset_mean);
   ConstrainToPauses(run.pauses, run.accents, run.io, run.variant);
@@ -303,15 +340,16 @@ void RefineSeparately(Run& run) {
 // Step 14.
 Step WriteInitialCommandsAndRefineSeparately(Run& run) {
   UpdateModel(run);
-  WriteCommands(run, 1);
-  if (run.exit == 1) return ToTable();
-  if (run.accents.empty() || run.phrases.empty()) {
+  // A run that cannot go on leaves the PAC file as it was.
+  if (run.exit != 1 && (run.accents.empty() || run.phrases.empty())) {
     std::fprintf(run.io.out, "number phrase commands %i number accent commands %i, exiting !\n",
                  static_cast<int>(run.phrases.size()), static_cast<int>(run.accents.size()));
-    return EndRun(0);
+    return EndRun(kStatusNoCommands);
   }
+  if (const Step written = WriteCommands(run, 1); written.next != Next::kGoOn) return written;
+  if (run.exit == 1) return ToTable();
   RefineSeparately(run);
-  WriteCommands(run, 2);
+  if (const Step written = WriteCommands(run, 2); written.next != Next::kGoOn) return written;
   float beta_sum = 0.0f, alpha_sum = 0.0f;
   for (const AccentCommand& a : run.accents) beta_sum += a.beta;
   for (const PhraseCommand& p : run.phrases) alpha_sum += p.alpha;
@@ -333,7 +371,7 @@ Step ReadStepCommands(Run& run, int step) {
   if (!file_read && entered_here) {
     std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
                  PacPath(run.name).c_str());
-    return EndRun(-1);
+    return Failed();
   }
   if (run.fixed_fb) run.ln_fb = std::log(run.Fb);
   return GoOn();
@@ -347,7 +385,7 @@ Step RefineToSpline(Run& run) {
   }
   DeleteShortAccents(run);
   SplineFit(run);
-  WriteCommands(run, 3);
+  if (const Step written = WriteCommands(run, 3); written.next != Next::kGoOn) return written;
   UpdateModel(run);
   if (run.exit == 3) return ToTable();
   return GoOn();
@@ -364,8 +402,7 @@ Step RefineToExtracted(Run& run) {
   if (run.refined) RefinedPostFit(run);
   PruneFinal(run);
   CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
-  WriteCommands(run, 4);
-  return GoOn();
+  return WriteCommands(run, 4);
 }
 
 // Step 17: the commands as the PAC file holds them.
@@ -376,7 +413,7 @@ Step ReadBackCommands(Run& run) {
   if (!file_read && run.entry == 4) {
     std::fprintf(run.io.err, "*** error : entry point 4 needs the commands of %s.\n",
                  PacPath(run.name).c_str());
-    return EndRun(-1);
+    return Failed();
   }
   if (run.fixed_fb) run.ln_fb = std::log(run.Fb);
   return GoOn();
@@ -394,7 +431,7 @@ Step ReadStartCommands(Run& run) {
   if (!file_read) {
     std::fprintf(run.io.err, "*** error : entry point %i needs the commands of %s.\n", run.entry,
                  PacPath(run.name).c_str());
-    return EndRun(-1);
+    return Failed();
   }
   ConstrainAccentsToPauses(run);
   if (run.fixed_fb) run.ln_fb = std::log(run.Fb);
@@ -439,8 +476,10 @@ float At(const std::vector<float>& a, int k) {
   return static_cast<std::size_t>(k) < a.size() ? a[k] : 0.0f;
 }
 
-// Step 18: the table of all contours and the error of the final model.
-void WriteTableAndTotalError(Run& run, std::FILE* table) {
+// Step 18: the table of all contours and the error of the final model. The final line
+// comes only once the table and the log are written.
+Step WriteTableAndTotalError(Run& run, RunFiles& files) {
+  std::FILE* table = files.table->file();
   for (int k = 0; k < run.n_frames; ++k)
     std::fprintf(table, "%f %f %f %f %f %f %f %f %f %f\n", At(run.time, k), At(run.lf0, k),
                  At(run.lf0_spline, k), At(run.lfc, k), At(run.hfc, k), At(run.acc_comp, k),
@@ -451,9 +490,26 @@ void WriteTableAndTotalError(Run& run, std::FILE* table) {
   float ln_fb = run.ln_fb;
   SearchFb(before, after, run.lf0, run.phr_comp, run.acc_comp, ln_fb, run.fb_search, run.n_frames,
            run.n_f0_start, run.n_f0_stop, run.weight, run.io.out);
+  if (!files.table->Commit()) {
+    std::fprintf(run.io.err, "*** error : cannot write %s.\n", files.table->path().c_str());
+    files.table.reset();
+    return Failed();
+  }
+  files.table.reset();
+  // The result files asked for come before the final line, which only a written model
+  // gets.
+  if (run.results.Any()) {
+    const base::Status written = WriteRunResults(run, run.results);
+    if (!written.ok()) {
+      std::fprintf(run.io.err, "*** error : %s.\n", written.message().c_str());
+      return Failed();
+    }
+  }
   const char* text = "*******total_delta %f = %f\n";
   std::fprintf(run.io.log, text, after, std::exp(after));
-  std::fprintf(run.io.out, text, after, std::exp(after));
+  if (std::fflush(run.io.log) != 0 || std::ferror(run.io.log)) return GoOn();  // told at the end
+  std::fprintf(files.final_out, text, after, std::exp(after));
+  return GoOn();
 }
 
 Step RunStages(Run& run, RunFiles& files) {
@@ -465,15 +521,7 @@ Step RunStages(Run& run, RunFiles& files) {
   }
   const Step commands = RunCommandStages(run);
   if (commands.next == Next::kEnd) return commands;
-  WriteTableAndTotalError(run, files.table->file());
-  if (run.results.Any()) {
-    const base::Status written = WriteRunResults(run, run.results);
-    if (!written.ok()) {
-      std::fprintf(run.io.err, "*** error : %s.\n", written.message().c_str());
-      return EndRun(-1);
-    }
-  }
-  return GoOn();
+  return WriteTableAndTotalError(run, files);
 }
 
 }  // namespace
@@ -486,20 +534,39 @@ int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation,
   run.variant = variant;
   run.io.log = nullptr;
   std::vector<char*> args;
-  if (!TakeModeOptions(argc, argv, program, run, args)) {
-    std::fflush(run.io.out);
-    return -1;
+  RunOptions options;
+  switch (TakeOptions(argc, argv, program, run, options, args)) {
+    case OptionsOutcome::kRun:
+      break;
+    case OptionsOutcome::kDone:
+      return std::fflush(run.io.out) == 0 ? kStatusWritten : kStatusFailed;
+    case OptionsOutcome::kUsageError:
+      std::fflush(run.io.out);
+      return kStatusFailed;
   }
   RunFiles files;
+  files.final_out = run.io.out;
+  FilePtr quiet_out;
+  if (options.quiet) {
+    quiet_out.reset(std::fopen("/dev/null", "we"));
+    if (quiet_out) run.io.out = quiet_out.get();
+  }
   Step result = ReadCommandLine(static_cast<int>(args.size()) - 1, args.data(), run, files);
   if (result.next == Next::kGoOn) result = RunStages(run, files);
-  // Step 19. The table is replaced by what was written, an empty one when the run ended
-  // before the table step.
-  int status = result.next == Next::kEnd ? result.status : 0;
+  // Step 19. A run that ended before the table step leaves an empty table.
+  int status = result.next == Next::kEnd ? result.status : kStatusWritten;
   if (files.table && files.table->file() != nullptr && !files.table->Commit()) {
     std::fprintf(run.io.err, "*** error : cannot write %s.\n", files.table->path().c_str());
-    status = -1;
+    status = kStatusFailed;
   }
+  if (files.log) {
+    const bool log_written = std::fflush(files.log.get()) == 0 && !std::ferror(files.log.get());
+    if (std::fclose(files.log.release()) != 0 || !log_written) {
+      std::fprintf(run.io.err, "*** error : cannot write %s.\n", kLogName);
+      status = kStatusFailed;
+    }
+  }
+  std::fflush(files.final_out);
   std::fflush(run.io.out);
   return status;
 }

@@ -2,6 +2,7 @@
 // CONTURA_BUILD=1 it is Contura: the refined mode with negative accent commands. Built with
 // CONTURON_EARLIER_VARIANT=1 it is Conturon-earlier: the same library, run as the earlier
 // build (kEarlierVariant).
+#include "base/files.h"
 #include "extract/run/driver.h"
 
 #ifndef CONTURA_BUILD
@@ -12,6 +13,8 @@
 #endif
 
 int main(int argc, char** argv) {
+  // An interrupted run leaves no temporary table or PAC file behind.
+  base::RemoveTemporaryFilesOnInterrupt();
   constexpr auto program =
       CONTURA_BUILD ? extract::ExtractionProgram::kContura : extract::ExtractionProgram::kConturon;
   const extract::BuildVariant& variant =

@@ -147,7 +147,7 @@ TEST(Batch, RunsAFolderAndKeepsEveryResult) {
   const auto rows = Summary(r.out, files);
   ASSERT_EQ(rows.size(), files.size()) << r.out;
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(rows[i].first, files[i]);
-  EXPECT_THAT(r.out, HasSubstr("35 files: 34 done, 0 skipped, 1 failed\n"));
+  EXPECT_THAT(r.out, HasSubstr("35 files: 3 done, 0 skipped, 32 failed\n"));
   for (const auto& [file, row] : rows) {
     const std::string base = file.substr(0, file.size() - 9);
     const std::string stem = fs::path(base).filename();
@@ -160,6 +160,11 @@ TEST(Batch, RunsAFolderAndKeepsEveryResult) {
       continue;
     }
     EXPECT_EQ(row.status, "0") << file;
+    if (std::find(labelled.begin(), labelled.end(), stem) == labelled.end()) {
+      EXPECT_EQ(row.note, "label file " + base + ".lab is missing");
+      EXPECT_FALSE(fs::exists(base + ".PAC")) << file;
+      continue;
+    }
     EXPECT_EQ(row.phrases, LineOf(base + ".PAC", 8)) << file;
     EXPECT_EQ(row.accents, LineOf(base + ".PAC", 9)) << file;
     EXPECT_EQ(LineOf(base + ".PAC", 1), stem);
@@ -420,13 +425,13 @@ TEST(Batch, RunsOnAnotherMachineOverSsh) {
   const ProgramResult r = RunBatch({"-S", "batchhost", "-j", "2", "--remote-dir", remote_dir, "-l",
                                     "lab", "r 1.f0_ascii", "r2.f0_ascii"},
                                    d.path().string(), {"PARALLEL_SSH=" + server.ssh_command()});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_THAT(r.out, HasSubstr("2 files: 2 done, 0 skipped, 0 failed\n"));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("2 files: 1 done, 0 skipped, 1 failed\n"));
   const auto hand = RunByHand(d.path().string(), "r2", true);
   EXPECT_EQ(ReadText(d.File("r2.PAC")), hand.at(".PAC"));
   EXPECT_EQ(ReadText(d.File("r2.interpolation.txt")), hand.at("interpolation.txt"));
   EXPECT_EQ(ReadText(d.File("syl_data.dat")), hand.at("syl_data.dat"));
-  EXPECT_EQ(ReadText(d.File("r 1.PAC")), RunByHand(d.path().string(), "r 1", false).at(".PAC"));
+  EXPECT_FALSE(fs::exists(d.File("r 1.PAC"))) << "r 1.lab is missing";
   const char* home = getenv("HOME");
   if (home != nullptr) {
     EXPECT_FALSE(fs::exists(fs::path(home) / remote_dir));

@@ -88,7 +88,7 @@ TEST(Conturon, CommandLineErrors) {
        true},
       {"missing contour",
        {"take.f0_ascii", "4", "4", "0.0001", "auto", "2"},
-       0,
+       255,
        "",
        "take.f0_ascii does not exist!\n",
        true},

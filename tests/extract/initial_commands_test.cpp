@@ -234,7 +234,7 @@ TEST(InitialCommands, ContourWithoutAccentsEndsBeforeRefinement) {
   TempDir source;
   testing::WriteText(source.File("tiny.f0_ascii"), text);
   InitialRun run(source.File("tiny.f0_ascii"), "auto", "2");
-  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.result.status, 2);
   const std::vector<std::string> out = Lines(run.result.out);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), "number phrase commands 1 number accent commands 0, exiting !");

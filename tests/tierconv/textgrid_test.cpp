@@ -87,7 +87,6 @@ TEST(TierconvProgram, SelectsIntervalTiersByNumber) {
       {"3", "separator ;\nfields 1\n#\n", nullptr},
       {"0", "separator ;\nfields 1\n#\n", nullptr},
       {"-1", "separator ;\nfields 1\n#\n", nullptr},
-      {"abc", "separator ;\nfields 1\n#\n", nullptr},
   };
   TempDir dir;
   const fs::path tg = dir.path() / "x.TextGrid";
@@ -103,6 +102,29 @@ TEST(TierconvProgram, SelectsIntervalTiersByNumber) {
       EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("intervals")));
     }
   }
+}
+
+// A tier number that is no number is a usage error: no label file is written.
+TEST(TierconvProgram, TierNumberThatIsNoNumberIsAUsageError) {
+  TempDir dir;
+  const fs::path tg = dir.path() / "x.TextGrid";
+  fs::copy_file(kData / "two-tiers-point-between.TextGrid", tg);
+  for (const char* arg : {"abc", "2x", "", "nan"}) {
+    SCOPED_TRACE(arg);
+    const RunResult r = RunProgram({kTierconv, tg.string(), arg}, dir.path());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_THAT(r.err, testing::HasSubstr("tierconv: the tier number must be a number"));
+    EXPECT_FALSE(fs::exists(dir.path() / "x.lab"));
+  }
+}
+
+// "--" ends the options: a TextGrid whose name starts with "--".
+TEST(TierconvProgram, DoubleDashEndsTheOptions) {
+  TempDir dir;
+  fs::copy_file(kData / "two-tiers-point-between.TextGrid", dir.path() / "--x.TextGrid");
+  const RunResult r = RunProgram({kTierconv, "--", "--x.TextGrid", "2"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "--x.lab"));
 }
 
 TEST(TierconvProgram, UsageErrorsAndRefusals) {

@@ -122,9 +122,12 @@ TEST_F(AutoExtractRun, RunsTheProgramInItsFolderAndFindsItsPacFile) {
   const AutoExtractResult result = RunAutoExtraction(wav(), settings, options);
   ASSERT_TRUE(result.ok) << result.message;
   EXPECT_EQ(result.pacPath, recordings() / "x.PAC");
-  EXPECT_EQ(ReadText(result.pacPath), programs().string() + "\n" +
-                                          (recordings() / "x.f0_ascii").string() +
-                                          "\n0\n4\n0.000001\n150 Hz\n2.000000\n");
+  const std::string pac = ReadText(result.pacPath);
+  const std::string folder = pac.substr(0, pac.find('\n'));
+  EXPECT_NE(folder, programs().string()) << "a private folder, not the program's";
+  EXPECT_FALSE(fs::exists(folder)) << "removed after the run";
+  EXPECT_EQ(pac.substr(folder.size()),
+            "\n" + (recordings() / "x.f0_ascii").string() + "\n0\n4\n0.000001\n150 Hz\n2.000000\n");
 }
 
 TEST_F(AutoExtractRun, FailuresAreReportedAndNoOldPacFileIsPassedOn) {

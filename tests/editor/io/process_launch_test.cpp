@@ -1,7 +1,5 @@
 // Starting outside programs: arguments and folder as given, and every way a run can go
 // wrong (missing, crashing, failing, hanging) reported without hanging.
-#include "base/process.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/process.h"
 #include "praat_session.h"
 
 namespace {

@@ -99,8 +99,9 @@ class TestPraatEditorTools : public QObject {
     auto f = OpenRecording(m_session->home());
     const fs::path dir = m_wav.parent_path();
     const fs::path own = dir / "take.PitchTier";
-    const std::string text = "File type = \"ooTextFile\"\nObject class = \"PitchTier\"\n\n"
-                             "xmin = 0 \nxmax = 1 \npoints: size = 0 \n";
+    const std::string text =
+        "File type = \"ooTextFile\"\nObject class = \"PitchTier\"\n\n"
+        "xmin = 0 \nxmax = 1 \npoints: size = 0 \n";
     std::ofstream(own, std::ios::binary) << text;
     const auto written = fs::last_write_time(own);
     const fs::path output = dir / "Syn_take.Wav";

@@ -138,8 +138,12 @@ class TestQPainterCanvas : public QObject {
       const QList<QPoint> drawn = PixelsOf(image, kBlack, image.rect());
       const QSet<QPoint> got(drawn.begin(), drawn.end());
       QVERIFY2(got == reference(a, b), qPrintable(QString("(%1,%2)-(%3,%4): %5 pixels, want %6")
-                                                      .arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y())
-                                                      .arg(got.size()).arg(reference(a, b).size())));
+                                                      .arg(a.x())
+                                                      .arg(a.y())
+                                                      .arg(b.x())
+                                                      .arg(b.y())
+                                                      .arg(got.size())
+                                                      .arg(reference(a, b).size())));
     }
   }
 

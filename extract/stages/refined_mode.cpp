@@ -191,6 +191,47 @@ void DeleteAccents(std::vector<AccentCommand>& accents, std::span<const int> whi
   KeepUnmarked(accents, drop);
 }
 
+// Frames where p acts until its tail falls below kPhraseScoreTail.
+Reach PhraseReach(const PhraseCommand& p, long long n) {
+  Reach reach;
+  PhraseResponse(p, n, reach);
+  return reach;
+}
+
+// The extracted fit once more, from fresh search states, of the commands that act within
+// kLocalMargin frames of the changed ones; the others stay as they are. changed is
+// emptied.
+constexpr long long kLocalMargin = 100;
+
+void LocalRefit(Run& run, std::vector<Reach>& changed) {
+  std::sort(changed.begin(), changed.end(),
+            [](const Reach& a, const Reach& b) { return a.lo < b.lo; });
+  std::vector<Reach> merged;
+  for (const Reach& r : changed) {
+    const Reach wide{r.lo - kLocalMargin, r.hi + kLocalMargin};
+    if (!merged.empty() && wide.lo <= merged.back().hi)
+      merged.back().hi = std::max(merged.back().hi, wide.hi);
+    else
+      merged.push_back(wide);
+  }
+  const auto near_change = [&](const Reach& r) {
+    auto it = std::partition_point(merged.begin(), merged.end(),
+                                   [&](const Reach& m) { return m.hi <= r.lo; });
+    return it != merged.end() && it->lo < std::max(r.hi, r.lo + 1);
+  };
+  const long long n = static_cast<long long>(run.lf0.size());
+  run.frozen_accents.assign(run.accents.size(), 0);
+  for (std::size_t k = 0; k < run.accents.size(); ++k)
+    run.frozen_accents[k] = near_change(AccentReach(run.accents[k], n)) ? 0 : 1;
+  run.frozen_phrases.assign(run.phrases.size(), 0);
+  for (std::size_t k = 0; k < run.phrases.size(); ++k)
+    run.frozen_phrases[k] = near_change(PhraseReach(run.phrases[k], n)) ? 0 : 1;
+  ExtractedFit(run);
+  run.frozen_accents.clear();
+  run.frozen_phrases.clear();
+  changed.clear();
+}
+
 // N ln(Ew / E): how much worse (positive) the fit gets with the error Ew.
 double LogRatio(double error, int n, double changed_error) {
   const double floor = 1e-12;
@@ -198,13 +239,15 @@ double LogRatio(double error, int n, double changed_error) {
 }
 
 // (a)
-bool PrunePhrases(Run& run) {
+bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
+  const long long n = static_cast<long long>(run.lf0.size());
   std::vector<PhraseCommand> kept;
   kept.reserve(run.phrases.size());
   for (std::size_t i = 0; i < run.phrases.size(); ++i) {
     if (i > 0 && run.phrases[i].Ap < kMinPhraseAp) {
       Log(run.io, "deleting phrase command %i, Ap %f\n", static_cast<int>(kept.size()),
           run.phrases[i].Ap);
+      if (changed != nullptr) changed->push_back(PhraseReach(run.phrases[i], n));
       continue;
     }
     kept.push_back(run.phrases[i]);
@@ -215,7 +258,7 @@ bool PrunePhrases(Run& run) {
 }
 
 // (b)
-bool SplitAccents(Run& run) {
+bool SplitAccents(Run& run, std::vector<Reach>& changed) {
   VoicedResidual residual(run, run.phrases, run.accents);
   const int n_voiced = residual.Frames();
   if (n_voiced < kMinCriterionFrames) return false;
@@ -265,6 +308,7 @@ bool SplitAccents(Run& run) {
     out.push_back(first);
     out.push_back(second);
     residual.Apply(reach.lo, best_delta);
+    changed.push_back(reach);
     split = true;
   }
   if (split) run.accents = std::move(out);
@@ -272,7 +316,7 @@ bool SplitAccents(Run& run) {
 }
 
 // (c) and the falls of Contura.
-bool AddResidualAccents(Run& run, int sign, int min_frames) {
+bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& changed) {
   const std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames);
   if (found.empty()) return false;
   // One merge of the time-ordered stretches into the list: the same as inserting them one
@@ -291,6 +335,7 @@ bool AddResidualAccents(Run& run, int sign, int min_frames) {
     a.T1free = 1;
     a.T2free = 1;
     out.push_back(a);
+    changed.push_back(AccentReach(a, static_cast<long long>(run.lf0.size())));
     Log(run.io, "adding accent T1 %f T2 %f Aa %f\n", a.T1, a.T2, a.Aa);
     added = true;
   }
@@ -305,7 +350,7 @@ bool AddResidualAccents(Run& run, int sign, int min_frames) {
 // taken (kRemovalMargin) is taken too: removals whose frames do not meet change the error
 // by the sum of their changes, and the criterion of the joint removal is at most the sum
 // of theirs.
-bool PruneByCriterion(Run& run) {
+bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
   const VoicedResidual residual(run, run.phrases, run.accents);
   const int n_voiced = residual.Frames();
   if (n_voiced < kMinCriterionFrames) return false;
@@ -350,6 +395,7 @@ bool PruneByCriterion(Run& run) {
     if (next != taken.end() && next->first < hi) continue;
     if (next != taken.begin() && std::prev(next)->second > lo) continue;
     taken.emplace(lo, hi);
+    changed.push_back(c.reach);
     if (c.phrase) {
       Log(run.io, "criterion: deleting phrase command %i (%f)\n", c.index, c.score);
       phrases_out.push_back(c.index);
@@ -456,11 +502,15 @@ bool InsertAccent(std::vector<AccentCommand>& accents, AccentCommand a) {
 
 void RefinedPostFit(Run& run) {
   Log(run.io, "Refining the command set !\n");
-  if (PrunePhrases(run)) Refit(run);
-  if (SplitAccents(run)) Refit(run);
-  if (AddResidualAccents(run, +1, kMinRiseFrames)) Refit(run);
-  if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames)) Refit(run);
-  for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run); ++round) Refit(run);
+  // Each change refits the commands near it; the last fit takes them all.
+  std::vector<Reach> changed;
+  if (PrunePhrases(run, &changed)) LocalRefit(run, changed);
+  if (SplitAccents(run, changed)) LocalRefit(run, changed);
+  if (AddResidualAccents(run, +1, kMinRiseFrames, changed)) LocalRefit(run, changed);
+  if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed))
+    LocalRefit(run, changed);
+  for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+    LocalRefit(run, changed);
   PruneFinal(run);
   PrunePhrases(run);
   Refit(run);

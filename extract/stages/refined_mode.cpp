@@ -201,7 +201,7 @@ Reach PhraseReach(const PhraseCommand& p, long long n) {
 // The extracted fit once more, from fresh search states, of the commands that act within
 // kLocalMargin frames of the changed ones; the others stay as they are. changed is
 // emptied.
-constexpr long long kLocalMargin = 100;
+constexpr long long kLocalMargin = 200;
 
 void LocalRefit(Run& run, std::vector<Reach>& changed) {
   std::sort(changed.begin(), changed.end(),

@@ -656,6 +656,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       support_[k] = PhraseSupport(phrases_[k]);
       tail_end_[k] = PhraseTailEnd(phrases_[k]);
     }
+    IndexSupports();
     Get(cache_.phrases, phrases_, comp_, SamePhrase,
         [&](std::span<float> out) { ComputePhraseComponent(phrases_, out); });
     exact_phrases_ = true;
@@ -671,6 +672,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
     support_[changed] = undo_.support;
     tail_end_[changed] = undo_.tail_end;
     exact_phrases_ = undo_.exact;
+    sorted_ = undo_.sorted;
     RestoreFrames();
     return Error();
   }
@@ -679,6 +681,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   undo_.support = support_[changed];
   undo_.tail_end = tail_end_[changed];
   undo_.exact = exact_phrases_;
+  undo_.sorted = sorted_;
   exact_phrases_ = false;
   const long long tail_before = tail_end_[changed];
   const Span before = support_[changed];
@@ -686,6 +689,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   support_[changed] = PhraseSupport(now);
   tail_end_[changed] = PhraseTailEnd(now);
   const Span after = support_[changed];
+  NoteSupport(changed);
   long long lo = std::min(before.lo, after.lo), hi = std::max(before.hi, after.hi);
   if (before.lo >= before.hi) lo = after.lo, hi = after.hi;
   if (after.lo >= after.hi) lo = before.lo, hi = before.hi;
@@ -698,6 +702,8 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   PrefixUpTo(changed);
   std::copy(prefix_.begin() + lo, prefix_.begin() + hi, comp_.begin() + lo);
   for (std::size_t k = static_cast<std::size_t>(changed); k < count; ++k) {
+    // With supports starting in list order, the later commands start past hi.
+    if (sorted_ && support_[k].lo >= hi) break;
     const long long from = std::max(lo, support_[k].lo);
     const long long to = std::min({hi, support_[k].hi, tail_end_[k]});
     if (from < to) AddPhrase(phrases_[k], from, to, comp_);

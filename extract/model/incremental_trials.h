@@ -186,7 +186,7 @@ class IncrementalTrials {
   std::vector<AccentCommand> accents_;
   std::vector<PhraseCommand> phrases_;
   std::vector<Span> support_;
-  // Accent lists: the supports start in list order, and none is longer than longest_
+  // The supports start in list order, and none is longer than longest_
   // frames (an upper bound), so a trial finds the covering commands by bisection.
   bool sorted_ = false;
   long long longest_ = 0;

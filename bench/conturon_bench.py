@@ -1,6 +1,11 @@
 #!/usr/bin/python3
 """Times full Conturon runs on synthetic contours of several lengths.
 
+    bench/conturon_bench.py --modes [--contour FILE] --durations 3 60 600 3600
+
+times the three extraction modes instead (default, --refined, Contura), on synthetic
+contours or on the first seconds of FILE.
+
     bench/conturon_bench.py [--durations 3 8 20 40 80] [--repeat 3] [--seeds 3]
                             [--program PATH ...]
 
@@ -36,10 +41,17 @@ FINAL_LINE = re.compile(r"^\*+total_delta (\S+) = (\S+)$")
 TIME = "/usr/bin/time"
 
 
+def label(program):
+    """The program relative to the build folder, with its options."""
+    path, *options = program.split()
+    return " ".join([os.path.relpath(path, os.path.join(ROOT, "build"))] + options)
+
+
 def run_once(program, workdir):
     """One run: status, wall time, passes, final error and peak memory in MB (None without
-    GNU time, which measures it in a small process of its own)."""
-    command = [program, "bench.f0_ascii", "0", "4", "0.0001", "auto", "2"]
+    GNU time, which measures it in a small process of its own). program is the path of the
+    program, optionally followed by its options ("path --refined")."""
+    command = program.split() + ["bench.f0_ascii", "0", "4", "0.0001", "auto", "2"]
     peak_file = os.path.join(workdir, "peak.txt")
     if os.path.exists(TIME):
         command = [TIME, "-f", "%M", "-o", peak_file] + command
@@ -72,13 +84,28 @@ def main():
     ap.add_argument("--seed", type=int, default=11)
     ap.add_argument("--seeds", type=int, default=3,
                     help="contours per length, of seeds --seed, --seed + 1, ...")
-    ap.add_argument("--program", action="append")
+    ap.add_argument("--program", action="append",
+                    help="path of a program, optionally with options: 'PATH --refined'")
+    ap.add_argument("--modes", action="store_true",
+                    help="the three extraction modes (Conturon, Conturon --refined, Contura) "
+                    "instead of the program pairs")
+    ap.add_argument("--contour",
+                    help="the first LENGTH seconds of this f0_ascii file instead of synthetic "
+                    "contours (one per length)")
     args = ap.parse_args()
     defaults = [os.path.join(ROOT, "build", p) for p in (
         "extract/Conturon", "bench/Conturon-reference", "extract/Conturon-earlier",
         "bench/Conturon-earlier-reference")]
-    programs = [os.path.abspath(p) for p in args.program] if args.program else [
+    programs = [os.path.abspath(p.split()[0]) + "".join(" " + o for o in p.split()[1:])
+                for p in args.program] if args.program else [
         p for p in defaults if os.path.exists(p)]
+    if args.modes:
+        extract_dir = os.path.join(ROOT, "build", "extract")
+        programs = [os.path.join(extract_dir, "Conturon"),
+                    os.path.join(extract_dir, "Conturon") + " --refined",
+                    os.path.join(extract_dir, "Contura")]
+    if args.contour:
+        args.seeds = 1
     fir = os.path.join(ROOT, "extract/accent1Hz.fir")
     synth = os.path.join(ROOT, "scripts/synth_contour.py")
     print("%-28s %8s %5s %8s %10s %8s %12s %10s %9s %8s" % (
@@ -93,9 +120,15 @@ def main():
                 folder = os.path.join(tmp, "%g-%d" % (seconds, seed))
                 os.mkdir(folder)
                 shutil.copy(fir, folder)
-                subprocess.run([sys.executable, synth, os.path.join(folder, "bench"), "--random",
-                                str(seconds), "--seed", str(seed)], check=True,
-                               stdout=subprocess.DEVNULL)
+                if args.contour:
+                    with open(args.contour) as f:
+                        lines = f.readlines()[:int(round(seconds * 100))]
+                    with open(os.path.join(folder, "bench.f0_ascii"), "w") as f:
+                        f.writelines(lines)
+                else:
+                    subprocess.run([sys.executable, synth, os.path.join(folder, "bench"),
+                                    "--random", str(seconds), "--seed", str(seed)], check=True,
+                                   stdout=subprocess.DEVNULL)
                 with open(os.path.join(folder, "bench.f0_ascii")) as f:
                     n_frames = sum(1 for _ in f)
                 contours.append((seconds, seed, n_frames, folder))
@@ -127,16 +160,16 @@ def main():
             passes_of[(program, seconds)] = passes_of.get((program, seconds), 0) + passes
             per_pass = 1000.0 * elapsed / passes if passes else float("nan")
             # A reference program is compared with the program before it (same build).
-            partner = programs[index - 1] if index % 2 else program
+            partner = programs[index - 1] if index % 2 and not args.modes else program
             print("%-28s %8g %5d %8d %10.3f %8d %12.2f %10s %9s %8s" % (
-                os.path.relpath(program, os.path.join(ROOT, "build")), seconds, seed, n_frames,
+                label(program), seconds, seed, n_frames,
                 elapsed, passes, per_pass, "%.6f" % final if final is not None else "-",
                 "yes" if pacs[(partner, seconds, seed)] == pacs[(program, seconds, seed)]
                 else "no", "%.1f" % peak_mb if peak_mb is not None else "-"))
     if len(args.durations) >= 2:
         short, long_ = args.durations[1], args.durations[-1]
         for program in programs:
-            name = os.path.relpath(program, os.path.join(ROOT, "build"))
+            name = label(program)
             ratio = times[(program, long_)] / times[(program, short)]
             # The same per refinement pass: how the work of a pass grows with the length.
             pass_ratio = ratio * passes_of[(program, short)] / max(passes_of[(program, long_)], 1)

@@ -438,6 +438,7 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     accents_.assign(accents.begin(), accents.end());
     support_.resize(count);
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
+    IndexSupports();
     Get(cache_.accents, accents_, comp_, SameAccent,
         [&](std::span<float> out) { AccentComponent(accents_, out); });
     FullTerms();
@@ -449,16 +450,19 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
   if (undo_.command == changed && SameAccent(now, undo_.accent)) {
     accents_[changed] = now;
     support_[changed] = undo_.support;
+    sorted_ = undo_.sorted;
     RestoreFrames();
     return Error();
   }
   undo_.command = changed;
   undo_.accent = accents_[changed];
   undo_.support = support_[changed];
+  undo_.sorted = sorted_;
   const Span before = support_[changed];
   accents_[changed] = now;
   support_[changed] = AccentSupport(now);
   const Span after = support_[changed];
+  NoteSupport(changed);
   long long lo = std::min(before.lo, after.lo), hi = std::max(before.hi, after.hi);
   if (before.lo >= before.hi) lo = after.lo, hi = after.hi;
   if (after.lo >= after.hi) lo = before.lo, hi = before.hi;
@@ -467,12 +471,42 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
 
   // The covering commands in list order, as AccentComponent adds them.
   std::fill(comp_.begin() + lo, comp_.begin() + hi, 0.0f);
-  for (std::size_t k = 0; k < count; ++k) {
+  std::size_t first = 0, last = count;
+  if (sorted_) {
+    // Supports start in list order and are at most longest_ frames long: only those
+    // starting in (lo - longest_, hi) can reach [lo, hi).
+    const auto starts_before = [](long long bound) {
+      return [bound](const Span& s) { return s.lo <= bound; };
+    };
+    first = static_cast<std::size_t>(
+        std::partition_point(support_.begin(), support_.end(), starts_before(lo - longest_)) -
+        support_.begin());
+    last = static_cast<std::size_t>(
+        std::partition_point(support_.begin(), support_.end(), starts_before(hi - 1)) -
+        support_.begin());
+  }
+  for (std::size_t k = first; k < last; ++k) {
     const long long from = std::max(lo, support_[k].lo), to = std::min(hi, support_[k].hi);
     for (long long j = from; j < to; ++j) comp_[j] += AccentValueAt(accents_[k], j);
   }
   UpdateTerms(lo, hi);
   return Error();
+}
+
+void IncrementalTrials::IndexSupports() {
+  sorted_ = true;
+  longest_ = 0;
+  for (std::size_t k = 0; k < support_.size(); ++k) {
+    longest_ = std::max(longest_, support_[k].hi - support_[k].lo);
+    if (k > 0 && support_[k].lo < support_[k - 1].lo) sorted_ = false;
+  }
+}
+
+void IncrementalTrials::NoteSupport(int changed) {
+  const std::size_t k = static_cast<std::size_t>(changed);
+  longest_ = std::max(longest_, support_[k].hi - support_[k].lo);
+  if (k > 0 && support_[k].lo < support_[k - 1].lo) sorted_ = false;
+  if (k + 1 < support_.size() && support_[k + 1].lo < support_[k].lo) sorted_ = false;
 }
 
 const PhraseTable& IncrementalTrials::TableFor(float alpha) {
@@ -494,7 +528,9 @@ const PhraseTable& IncrementalTrials::TableFor(float alpha) {
   for (std::size_t d = 0; d < size; ++d) {
     const float fd = static_cast<float>(d);
     t->shape[d] = fd * alpha * alpha;
-    t->decay[d] = std::exp(-fd * alpha);
+    // Once the decay has underflowed to 0 it stays there (-d alpha only falls), and the
+    // slow underflowing exp need not run on for the rest of the contour.
+    t->decay[d] = t->zero < static_cast<long long>(size) ? 0.0f : std::exp(-fd * alpha);
     if (t->decay[d] == 0.0f && t->zero == static_cast<long long>(size) && alpha > 0.0f)
       t->zero = static_cast<long long>(d);
   }
@@ -620,6 +656,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       support_[k] = PhraseSupport(phrases_[k]);
       tail_end_[k] = PhraseTailEnd(phrases_[k]);
     }
+    IndexSupports();
     Get(cache_.phrases, phrases_, comp_, SamePhrase,
         [&](std::span<float> out) { ComputePhraseComponent(phrases_, out); });
     exact_phrases_ = true;
@@ -635,6 +672,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
     support_[changed] = undo_.support;
     tail_end_[changed] = undo_.tail_end;
     exact_phrases_ = undo_.exact;
+    sorted_ = undo_.sorted;
     RestoreFrames();
     return Error();
   }
@@ -643,6 +681,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   undo_.support = support_[changed];
   undo_.tail_end = tail_end_[changed];
   undo_.exact = exact_phrases_;
+  undo_.sorted = sorted_;
   exact_phrases_ = false;
   const long long tail_before = tail_end_[changed];
   const Span before = support_[changed];
@@ -650,6 +689,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   support_[changed] = PhraseSupport(now);
   tail_end_[changed] = PhraseTailEnd(now);
   const Span after = support_[changed];
+  NoteSupport(changed);
   long long lo = std::min(before.lo, after.lo), hi = std::max(before.hi, after.hi);
   if (before.lo >= before.hi) lo = after.lo, hi = after.hi;
   if (after.lo >= after.hi) lo = before.lo, hi = before.hi;
@@ -662,6 +702,8 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   PrefixUpTo(changed);
   std::copy(prefix_.begin() + lo, prefix_.begin() + hi, comp_.begin() + lo);
   for (std::size_t k = static_cast<std::size_t>(changed); k < count; ++k) {
+    // With supports starting in list order, the later commands start past hi.
+    if (sorted_ && support_[k].lo >= hi) break;
     const long long from = std::max(lo, support_[k].lo);
     const long long to = std::min({hi, support_[k].hi, tail_end_[k]});
     if (from < to) AddPhrase(phrases_[k], from, to, comp_);

@@ -140,6 +140,7 @@ class IncrementalTrials {
     Span support;
     long long tail_end = 0;
     bool exact = false;
+    bool sorted = false;
     long long lo = 0, hi = 0;  // frames of comp_ kept in comp; terms kept in terms
     std::vector<float> comp, terms;
   };
@@ -155,6 +156,9 @@ class IncrementalTrials {
   void ComputeTerms(long long lo, long long hi);
 
   Span AccentSupport(const AccentCommand& a) const;
+  // sorted_ and longest_ of the accent supports, from scratch; after command changed moved.
+  void IndexSupports();
+  void NoteSupport(int changed);
   Span PhraseSupport(const PhraseCommand& p) const;
   const PhraseTable& TableFor(float alpha);
   void ComputePhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out);
@@ -182,6 +186,10 @@ class IncrementalTrials {
   std::vector<AccentCommand> accents_;
   std::vector<PhraseCommand> phrases_;
   std::vector<Span> support_;
+  // The supports start in list order, and none is longer than longest_
+  // frames (an upper bound), so a trial finds the covering commands by bisection.
+  bool sorted_ = false;
+  long long longest_ = 0;
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
   static constexpr int kNoPrefix = 1 << 30;
   std::vector<float> prefix_;    // see PrefixUpTo

@@ -10,6 +10,10 @@ namespace {
 
 // Far beyond any contour, yet small enough that index arithmetic cannot overflow.
 constexpr float kFrameLimit = 1.0e12f;
+// exp(-x) lies below the smallest normal float (e^-87.34) past the first bound, and
+// rounds to 0 past the second (e^-105 is a fifth of the smallest subnormal).
+constexpr float kSubnormalDecay = 88.0f;
+constexpr float kZeroDecay = 105.0f;
 
 }  // namespace
 
@@ -24,8 +28,19 @@ void PhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> ou
   for (const PhraseCommand& p : phrases) {
     const long long t0 = TruncFrame(p.T0);
     const long long te = std::min(TruncFrame(p.T0e), n_frames);
+    // Past the underflow of the decay the response adds nothing to the sum it meets, so
+    // the loop ends there; a finite amplitude and time constant are needed for that.
+    const bool finite = std::isfinite(p.Ap) && std::isfinite(p.alpha) && p.alpha > 0.0f;
     for (long long j = std::max(t0, 0LL); j < te; ++j) {
       const float d = static_cast<float>(j - t0);
+      const float x = d * p.alpha;
+      if (finite && x > kSubnormalDecay) {
+        if (x > kZeroDecay) break;
+        // A subnormal decay: the value lies below |100 Ap shape| 2^-126, and below half a
+        // rounding unit of the sum (|sum| 2^-25) it leaves the sum as it is.
+        const float scaled = 100.0f * p.Ap * (d * p.alpha * p.alpha);
+        if (std::fabs(scaled) < std::fabs(out[j]) * 0x1p101f) continue;
+      }
       out[j] += PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
     }
   }

@@ -73,6 +73,8 @@ struct Run {
   TrialEvaluation evaluation = TrialEvaluation::kIncremental;
   BuildVariant variant = StartVariant();  // where the earlier build differs
   TrialCache trial_cache;                 // shared by the trial evaluators of its searches
+  // Commands the fits leave as they are (SearchContext); empty in the default mode.
+  std::vector<char> frozen_accents, frozen_phrases;
 };
 
 }  // namespace extract

@@ -30,6 +30,10 @@ struct SearchContext {
   // Components and tables the evaluators of a run share (the run's own, Run::trial_cache);
   // null: each evaluator keeps its own.
   TrialCache* cache = nullptr;
+  // Commands the searches leave as they are (the local refits of the refined mode), one
+  // mark per command; a list of another length than the commands' freezes none.
+  std::span<const char> frozen_accents;
+  std::span<const char> frozen_phrases;
 };
 
 }  // namespace extract

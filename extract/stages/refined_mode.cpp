@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <span>
 
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
@@ -50,141 +53,362 @@ bool IsVoiced(const Run& run, int k) {
 // The extracted fit once more, from fresh search states.
 void Refit(Run& run) { ExtractedFit(run); }
 
-struct Criterion {
-  double error = 0.0;
-  int n = 0;
+// Removals in one criterion round decided together must lie this far apart (frames), so
+// that the refit after the round sees changes that do not meet.
+constexpr long long kRemovalMargin = 50;
+// A phrase response after its peak counts for the criterion until it falls below this.
+constexpr double kPhraseScoreTail = 1e-10;
+
+// The residual lf0 - model over the voiced frames of the analysed stretch, in double, and
+// its sum of squares (the voiced error). A trial change of the model is scored on the
+// frames it touches only.
+class VoicedResidual {
+ public:
+  VoicedResidual(const Run& run, const std::vector<PhraseCommand>& phrases,
+                 const std::vector<AccentCommand>& accents)
+      : size_(static_cast<long long>(run.lf0.size())),
+        residual_(run.lf0.size(), 0.0),
+        voiced_(run.lf0.size(), 0) {
+    std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
+    PhraseComponent(phrases, phr);
+    AccentComponent(accents, acc);
+    const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
+    for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
+      if (!IsVoiced(run, k)) continue;
+      const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
+      residual_[k] = d;
+      voiced_[k] = 1;
+      error_ += d * d;
+      ++n_;
+    }
+  }
+
+  double Error() const { return error_; }
+  int Frames() const { return n_; }
+
+  // The voiced error with delta[j] added to the model at frame lo + j.
+  double ErrorWith(long long lo, std::span<const double> delta) const {
+    return error_ + Change(lo, delta);
+  }
+  // Adds delta to the model as above.
+  void Apply(long long lo, std::span<const double> delta) {
+    error_ += Change(lo, delta);
+    for (std::size_t j = 0; j < delta.size(); ++j) {
+      const long long k = lo + static_cast<long long>(j);
+      if (k >= 0 && k < size_ && voiced_[k]) residual_[k] -= delta[j];
+    }
+  }
+
+ private:
+  double Change(long long lo, std::span<const double> delta) const {
+    double change = 0.0;
+    for (std::size_t j = 0; j < delta.size(); ++j) {
+      const long long k = lo + static_cast<long long>(j);
+      if (k < 0 || k >= size_ || !voiced_[k]) continue;
+      const double r = residual_[k], after = r - delta[j];
+      change += after * after - r * r;
+    }
+    return change;
+  }
+
+  long long size_ = 0;
+  std::vector<double> residual_;
+  std::vector<char> voiced_;
+  double error_ = 0.0;
+  int n_ = 0;
 };
 
-Criterion CurrentCriterion(const Run& run) {
-  Criterion c;
-  c.error = VoicedError(run, run.phrases, run.accents, c.n);
-  return c;
+// Frames [lo, hi) where a command acts, within the contour of n frames.
+struct Reach {
+  long long lo = 0, hi = 0;
+};
+
+Reach AccentReach(const AccentCommand& a, long long n) {
+  Reach r;
+  r.lo = std::max(TruncFrame(a.T1), 0LL);
+  r.hi = std::max(std::min(TruncFrame(a.T2) + kAccentTailFrames, n), r.lo);
+  return r;
+}
+
+// Adds sign times the response of a to values, which start at frame lo.
+void AddAccent(const AccentCommand& a, double sign, long long lo, std::vector<double>& values,
+               long long n) {
+  const Reach r = AccentReach(a, n);
+  for (long long j = std::max(r.lo, lo); j < r.hi; ++j)
+    values[static_cast<std::size_t>(j - lo)] += sign * AccentValueAt(a, j);
+}
+
+// The response of p up to where its tail falls below kPhraseScoreTail, from frame reach.lo.
+std::vector<double> PhraseResponse(const PhraseCommand& p, long long n, Reach& reach) {
+  std::vector<double> values;
+  const long long t0 = TruncFrame(p.T0);
+  reach.lo = std::max(t0, 0LL);
+  const long long te = std::min(TruncFrame(p.T0e), n);
+  const float peak = p.alpha > 0.0f ? 1.0f / p.alpha : 0.0f;
+  long long j = reach.lo;
+  for (; j < te; ++j) {
+    const float d = static_cast<float>(j - t0);
+    const float v = PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+    if (d > peak && !(std::fabs(v) >= kPhraseScoreTail)) break;
+    values.push_back(v);
+  }
+  reach.hi = j;
+  return values;
+}
+
+// Removes the elements whose mark is set, keeping the order of the others.
+template <class T>
+void KeepUnmarked(std::vector<T>& list, const std::vector<char>& marks) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < list.size(); ++k)
+    if (!marks[k]) list[kept++] = list[k];
+  list.resize(kept);
+}
+
+// DeleteAccent of the given commands, from the last one down, in one pass over the list.
+void DeleteAccents(std::vector<AccentCommand>& accents, std::span<const int> which) {
+  if (which.empty()) return;
+  std::vector<char> drop(accents.size(), 0);
+  for (const int i : which) drop[static_cast<std::size_t>(i)] = 1;
+  // Going down, the command after a removed one is the nearest kept one above it, the one
+  // before it its neighbour in the list as it was.
+  long long next = -1;
+  for (long long k = static_cast<long long>(accents.size()) - 1; k >= 0; --k) {
+    if (!drop[static_cast<std::size_t>(k)]) {
+      next = k;
+      continue;
+    }
+    const AccentCommand& a = accents[static_cast<std::size_t>(k)];
+    if (a.T1free == 0 && a.T2free == 1 && next >= 0) {
+      accents[static_cast<std::size_t>(next)].T1free = 0;
+      accents[static_cast<std::size_t>(next)].T1min = a.T1min;
+    }
+    if (a.T1free == 1 && a.T2free == 0 && k > 0) {
+      accents[static_cast<std::size_t>(k - 1)].T2free = 0;
+      accents[static_cast<std::size_t>(k - 1)].T2max = a.T2max;
+    }
+  }
+  KeepUnmarked(accents, drop);
+}
+
+// Frames where p acts until its tail falls below kPhraseScoreTail.
+Reach PhraseReach(const PhraseCommand& p, long long n) {
+  Reach reach;
+  PhraseResponse(p, n, reach);
+  return reach;
+}
+
+// The extracted fit once more, from fresh search states, of the commands that act within
+// kLocalMargin frames of the changed ones; the others stay as they are. changed is
+// emptied.
+constexpr long long kLocalMargin = 200;
+
+void LocalRefit(Run& run, std::vector<Reach>& changed) {
+  std::sort(changed.begin(), changed.end(),
+            [](const Reach& a, const Reach& b) { return a.lo < b.lo; });
+  std::vector<Reach> merged;
+  for (const Reach& r : changed) {
+    const Reach wide{r.lo - kLocalMargin, r.hi + kLocalMargin};
+    if (!merged.empty() && wide.lo <= merged.back().hi)
+      merged.back().hi = std::max(merged.back().hi, wide.hi);
+    else
+      merged.push_back(wide);
+  }
+  const auto near_change = [&](const Reach& r) {
+    auto it = std::partition_point(merged.begin(), merged.end(),
+                                   [&](const Reach& m) { return m.hi <= r.lo; });
+    return it != merged.end() && it->lo < std::max(r.hi, r.lo + 1);
+  };
+  const long long n = static_cast<long long>(run.lf0.size());
+  run.frozen_accents.assign(run.accents.size(), 0);
+  for (std::size_t k = 0; k < run.accents.size(); ++k)
+    run.frozen_accents[k] = near_change(AccentReach(run.accents[k], n)) ? 0 : 1;
+  run.frozen_phrases.assign(run.phrases.size(), 0);
+  for (std::size_t k = 0; k < run.phrases.size(); ++k)
+    run.frozen_phrases[k] = near_change(PhraseReach(run.phrases[k], n)) ? 0 : 1;
+  ExtractedFit(run);
+  run.frozen_accents.clear();
+  run.frozen_phrases.clear();
+  changed.clear();
 }
 
 // N ln(Ew / E): how much worse (positive) the fit gets with the error Ew.
-double LogRatio(const Criterion& c, double changed_error) {
+double LogRatio(double error, int n, double changed_error) {
   const double floor = 1e-12;
-  return c.n * std::log(std::max(changed_error, floor) / std::max(c.error, floor));
+  return n * std::log(std::max(changed_error, floor) / std::max(error, floor));
 }
 
 // (a)
-bool PrunePhrases(Run& run) {
-  bool deleted = false;
-  for (std::size_t i = 1; i < run.phrases.size();) {
-    if (run.phrases[i].Ap < kMinPhraseAp) {
-      Log(run.io, "deleting phrase command %i, Ap %f\n", static_cast<int>(i), run.phrases[i].Ap);
-      run.phrases.erase(run.phrases.begin() + static_cast<long>(i));
-      deleted = true;
-    } else {
-      ++i;
+bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<PhraseCommand> kept;
+  kept.reserve(run.phrases.size());
+  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
+    if (i > 0 && run.phrases[i].Ap < kMinPhraseAp) {
+      Log(run.io, "deleting phrase command %i, Ap %f\n", static_cast<int>(kept.size()),
+          run.phrases[i].Ap);
+      if (changed != nullptr) changed->push_back(PhraseReach(run.phrases[i], n));
+      continue;
     }
+    kept.push_back(run.phrases[i]);
   }
-  return deleted;
+  if (kept.size() == run.phrases.size()) return false;
+  run.phrases = std::move(kept);
+  return true;
 }
 
 // (b)
-bool SplitAccents(Run& run) {
-  Criterion c = CurrentCriterion(run);
-  if (c.n < kMinCriterionFrames) return false;
-  const double penalty = kSplitPenalty * std::log(static_cast<double>(c.n));
+bool SplitAccents(Run& run, std::vector<Reach>& changed) {
+  VoicedResidual residual(run, run.phrases, run.accents);
+  const int n_voiced = residual.Frames();
+  if (n_voiced < kMinCriterionFrames) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const double penalty = kSplitPenalty * std::log(static_cast<double>(n_voiced));
+  std::vector<AccentCommand> out;
+  out.reserve(run.accents.size() * 2);
+  std::vector<double> delta, best_delta;
   bool split = false;
-  for (std::size_t i = 0; i < run.accents.size();) {
-    const AccentCommand a = run.accents[i];
+  for (const AccentCommand& a : run.accents) {
     if (a.T2 - a.T1 < kMinSplitFrames) {
-      ++i;
+      out.push_back(a);
       continue;
     }
-    double best_score = 0.0, best_error = 0.0;
+    // Both parts lie inside the reach of a.
+    const Reach reach = AccentReach(a, n);
+    const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
+    double best_score = 0.0;
     float best_s = 0.0f;
     bool found = false;
-    std::vector<AccentCommand> trial = run.accents;
-    trial.insert(trial.begin() + static_cast<long>(i) + 1, a);
+    AccentCommand first = a, second = a;
     for (float s = a.T1 + kSplitHeadFrames; s <= a.T2 - kSplitTailFrames; s += 1.0f) {
-      trial[i].T2 = s;
-      trial[i + 1].T1 = s + kSplitGapFrames;
-      int n = 0;
-      const double e = VoicedError(run, run.phrases, trial, n);
-      const double score = LogRatio(c, e) + penalty;
+      first.T2 = s;
+      second.T1 = s + kSplitGapFrames;
+      delta.assign(frames, 0.0);
+      AddAccent(a, -1.0, reach.lo, delta, n);
+      AddAccent(first, 1.0, reach.lo, delta, n);
+      AddAccent(second, 1.0, reach.lo, delta, n);
+      const double e = residual.ErrorWith(reach.lo, delta);
+      const double score = LogRatio(residual.Error(), n_voiced, e) + penalty;
       if (score < 0.0 && (!found || score < best_score)) {
         found = true;
         best_score = score;
-        best_error = e;
         best_s = s;
+        best_delta.swap(delta);
       }
     }
     if (!found) {
-      ++i;
+      out.push_back(a);
       continue;
     }
-    AccentCommand first = a, second = a;
     first.T2 = best_s;
     first.T2free = 1;
     second.T1 = best_s + kSplitGapFrames;
     second.T1free = 1;
-    run.accents[i] = first;
-    run.accents.insert(run.accents.begin() + static_cast<long>(i) + 1, second);
-    Log(run.io, "splitting accent %i at %f\n", static_cast<int>(i), best_s);
-    c.error = best_error;
+    Log(run.io, "splitting accent %i at %f\n", static_cast<int>(out.size()), best_s);
+    out.push_back(first);
+    out.push_back(second);
+    residual.Apply(reach.lo, best_delta);
+    changed.push_back(reach);
     split = true;
-    i += 2;
   }
+  if (split) run.accents = std::move(out);
   return split;
 }
 
 // (c) and the falls of Contura.
-bool AddResidualAccents(Run& run, int sign, int min_frames) {
+bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& changed) {
+  const std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames);
+  if (found.empty()) return false;
+  // One merge of the time-ordered stretches into the list: the same as inserting them one
+  // by one with InsertAccent.
+  std::vector<AccentCommand> out;
+  out.reserve(run.accents.size() + found.size());
+  std::size_t pos = 0;
   bool added = false;
-  for (const AccentCommand& a : ResidualAccents(run, sign, min_frames)) {
-    if (InsertAccent(run.accents, a)) {
-      Log(run.io, "adding accent T1 %f T2 %f Aa %f\n", a.T1, a.T2, a.Aa);
-      added = true;
-    }
+  for (AccentCommand a : found) {
+    const float onset = a.T1;
+    while (pos < run.accents.size() && run.accents[pos].T1 <= onset)
+      out.push_back(run.accents[pos++]);
+    if (!out.empty()) a.T1 = std::max(a.T1, out.back().T2);
+    if (pos < run.accents.size()) a.T2 = std::min(a.T2, run.accents[pos].T1);
+    if (a.T2 - a.T1 <= kMinAddedFrames) continue;
+    a.T1free = 1;
+    a.T2free = 1;
+    out.push_back(a);
+    changed.push_back(AccentReach(a, static_cast<long long>(run.lf0.size())));
+    Log(run.io, "adding accent T1 %f T2 %f Aa %f\n", a.T1, a.T2, a.Aa);
+    added = true;
   }
-  return added;
+  if (!added) return false;
+  out.insert(out.end(), run.accents.begin() + static_cast<long>(pos), run.accents.end());
+  run.accents = std::move(out);
+  return true;
 }
 
-// (d): one round; true when a command was removed.
-bool PruneByCriterion(Run& run) {
-  const Criterion c = CurrentCriterion(run);
-  if (c.n < kMinCriterionFrames) return false;
-  const double ln_n = std::log(static_cast<double>(c.n));
-  double best = 0.0;
-  int best_phrase = -1, best_accent = -1;
+// (d): one round; true when commands were removed. Every removal whose score favours the
+// smaller set is a candidate; the best go first, and each one that lies clear of those
+// taken (kRemovalMargin) is taken too: removals whose frames do not meet change the error
+// by the sum of their changes, and the criterion of the joint removal is at most the sum
+// of theirs.
+bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
+  const VoicedResidual residual(run, run.phrases, run.accents);
+  const int n_voiced = residual.Frames();
+  if (n_voiced < kMinCriterionFrames) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const double ln_n = std::log(static_cast<double>(n_voiced));
+  struct Candidate {
+    double score = 0.0;
+    bool phrase = false;
+    int index = 0;
+    Reach reach;
+  };
+  std::vector<Candidate> candidates;
+  std::vector<double> delta;
   for (std::size_t i = 1; i < run.phrases.size(); ++i) {
-    std::vector<PhraseCommand> without = run.phrases;
-    without.erase(without.begin() + static_cast<long>(i));
-    int n = 0;
-    const double score =
-        LogRatio(c, VoicedError(run, without, run.accents, n)) - kPhrasePenalty * ln_n;
-    if (score < best) {
-      best = score;
-      best_phrase = static_cast<int>(i);
-    }
+    Candidate c;
+    delta = PhraseResponse(run.phrases[i], n, c.reach);
+    for (double& v : delta) v = -v;
+    c.score = LogRatio(residual.Error(), n_voiced, residual.ErrorWith(c.reach.lo, delta)) -
+              kPhrasePenalty * ln_n;
+    c.phrase = true;
+    c.index = static_cast<int>(i);
+    if (c.score < 0.0) candidates.push_back(c);
   }
-  std::vector<AccentCommand> silenced = run.accents;
   for (std::size_t i = 0; i < run.accents.size(); ++i) {
-    silenced[i].Aa = 0.0f;
-    int n = 0;
-    const double score =
-        LogRatio(c, VoicedError(run, run.phrases, silenced, n)) - kAccentPenalty * ln_n;
-    silenced[i].Aa = run.accents[i].Aa;
-    if (score < best) {
-      best = score;
-      best_phrase = -1;
-      best_accent = static_cast<int>(i);
+    Candidate c;
+    c.reach = AccentReach(run.accents[i], n);
+    delta.assign(static_cast<std::size_t>(c.reach.hi - c.reach.lo), 0.0);
+    AddAccent(run.accents[i], -1.0, c.reach.lo, delta, n);
+    c.score = LogRatio(residual.Error(), n_voiced, residual.ErrorWith(c.reach.lo, delta)) -
+              kAccentPenalty * ln_n;
+    c.index = static_cast<int>(i);
+    if (c.score < 0.0) candidates.push_back(c);
+  }
+  if (candidates.empty()) return false;
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+  std::map<long long, long long> taken;  // frames [lo, hi) of the removals taken, by lo
+  std::vector<int> phrases_out, accents_out;
+  for (const Candidate& c : candidates) {
+    const long long lo = c.reach.lo - kRemovalMargin, hi = c.reach.hi + kRemovalMargin;
+    auto next = taken.lower_bound(lo);
+    if (next != taken.end() && next->first < hi) continue;
+    if (next != taken.begin() && std::prev(next)->second > lo) continue;
+    taken.emplace(lo, hi);
+    changed.push_back(c.reach);
+    if (c.phrase) {
+      Log(run.io, "criterion: deleting phrase command %i (%f)\n", c.index, c.score);
+      phrases_out.push_back(c.index);
+    } else {
+      Log(run.io, "criterion: deleting command %i (%f)\n", c.index, c.score);
+      accents_out.push_back(c.index);
     }
   }
-  if (best_phrase >= 0) {
-    Log(run.io, "criterion: deleting phrase command %i (%f)\n", best_phrase, best);
-    run.phrases.erase(run.phrases.begin() + best_phrase);
-    return true;
-  }
-  if (best_accent >= 0) {
-    Log(run.io, "criterion: deleting command %i (%f)\n", best_accent, best);
-    DeleteAccent(run.accents, best_accent);
-    return true;
-  }
-  return false;
+  std::vector<char> drop(run.phrases.size(), 0);
+  for (const int i : phrases_out) drop[i] = 1;
+  KeepUnmarked(run.phrases, drop);
+  DeleteAccents(run.accents, accents_out);
+  return true;
 }
 
 }  // namespace
@@ -278,11 +502,15 @@ bool InsertAccent(std::vector<AccentCommand>& accents, AccentCommand a) {
 
 void RefinedPostFit(Run& run) {
   Log(run.io, "Refining the command set !\n");
-  if (PrunePhrases(run)) Refit(run);
-  if (SplitAccents(run)) Refit(run);
-  if (AddResidualAccents(run, +1, kMinRiseFrames)) Refit(run);
-  if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames)) Refit(run);
-  for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run); ++round) Refit(run);
+  // Each change refits the commands near it; the last fit takes them all.
+  std::vector<Reach> changed;
+  if (PrunePhrases(run, &changed)) LocalRefit(run, changed);
+  if (SplitAccents(run, changed)) LocalRefit(run, changed);
+  if (AddResidualAccents(run, +1, kMinRiseFrames, changed)) LocalRefit(run, changed);
+  if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed))
+    LocalRefit(run, changed);
+  for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+    LocalRefit(run, changed);
   PruneFinal(run);
   PrunePhrases(run);
   Refit(run);

@@ -46,14 +46,20 @@ void Decide(float e0, float e1, float saved, float& value, SearchState& s) {
 // of the list, Before a hook run before each command's trial, Limit the bounds applied
 // after the change (with the direction of the step), After a hook after the decision.
 template <class Cmd, class Evaluate, class Before, class Limit, class After>
-SearchErrors RunTrials(std::span<Cmd> list, float Cmd::*param, SearchState Cmd::*state,
-                       Evaluate evaluate, Before before_trial, Limit limit, After after_trial) {
+SearchErrors RunTrials(std::span<Cmd> list, std::span<const char> frozen, float Cmd::*param,
+                       SearchState Cmd::*state, Evaluate evaluate, Before before_trial, Limit limit,
+                       After after_trial) {
+  if (frozen.size() != list.size()) frozen = {};
   // The argument of evaluate names the only command changed since its previous call:
   // the one of the trial, or the one before it (restored or clamped); -1 for any.
   SearchErrors errors;
   errors.before = evaluate(-1);
   const int count = static_cast<int>(list.size());
   for (int i = 0; i < count; ++i) {
+    if (!frozen.empty() && frozen[static_cast<std::size_t>(i)]) {
+      evaluate(i - 1);  // the evaluator follows the previous command's restore
+      continue;
+    }
     before_trial(i);
     Cmd& cmd = list[i];
     SearchState& s = cmd.*state;
@@ -148,8 +154,9 @@ SearchErrors SearchAa(std::span<AccentCommand> accents, const SearchContext& ctx
     if (up && a.pol == -1 && a.Aa > 0.0f) a.Aa = 0.0f;
     if (!up && a.pol == 1 && a.Aa < 0.0f) a.Aa = 0.0f;
   };
-  const SearchErrors errors = RunTrials(accents, &AccentCommand::Aa, &AccentCommand::sAa, evaluate,
-                                        stop_at_negative, limit, NoHook);
+  const SearchErrors errors =
+      RunTrials(accents, ctx.frozen_accents, &AccentCommand::Aa, &AccentCommand::sAa, evaluate,
+                stop_at_negative, limit, NoHook);
   eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
@@ -166,8 +173,8 @@ SearchErrors SearchT1(std::span<AccentCommand> accents, const SearchContext& ctx
       if (i > 0) a.T1 = std::max(a.T1, accents[i - 1].T2);
     }
   };
-  const SearchErrors errors =
-      RunTrials(accents, &AccentCommand::T1, &AccentCommand::sT1, evaluate, NoHook, limit, NoHook);
+  const SearchErrors errors = RunTrials(accents, ctx.frozen_accents, &AccentCommand::T1,
+                                        &AccentCommand::sT1, evaluate, NoHook, limit, NoHook);
   eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
@@ -185,8 +192,8 @@ SearchErrors SearchT2(std::span<AccentCommand> accents, const SearchContext& ctx
       a.T2 = std::max(a.T2, a.T1);
     }
   };
-  const SearchErrors errors =
-      RunTrials(accents, &AccentCommand::T2, &AccentCommand::sT2, evaluate, NoHook, limit, NoHook);
+  const SearchErrors errors = RunTrials(accents, ctx.frozen_accents, &AccentCommand::T2,
+                                        &AccentCommand::sT2, evaluate, NoHook, limit, NoHook);
   eval.AccentComponentOf(accents, ctx.acc_comp);
   return errors;
 }
@@ -197,8 +204,8 @@ SearchErrors SearchAp(std::span<PhraseCommand> phrases, const SearchContext& ctx
   const auto no_limit = [](int, bool) {};
   // A negative amplitude is cut to 0 after the decision, without a new evaluation.
   const auto clamp = [&](int i) { phrases[i].Ap = std::max(phrases[i].Ap, 0.0f); };
-  const SearchErrors errors = RunTrials(phrases, &PhraseCommand::Ap, &PhraseCommand::sAp, evaluate,
-                                        NoHook, no_limit, clamp);
+  const SearchErrors errors = RunTrials(phrases, ctx.frozen_phrases, &PhraseCommand::Ap,
+                                        &PhraseCommand::sAp, evaluate, NoHook, no_limit, clamp);
   eval.PhraseComponentOf(phrases, ctx.phr_comp);
   return errors;
 }
@@ -231,8 +238,8 @@ SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx
       if (before_onset - 1.0f / p.alpha != 0.0f) p.T0 = onset - 1.0f / p.alpha;
     }
   };
-  const SearchErrors errors =
-      RunTrials(phrases, &PhraseCommand::T0, &PhraseCommand::sT0, evaluate, NoHook, limit, NoHook);
+  const SearchErrors errors = RunTrials(phrases, ctx.frozen_phrases, &PhraseCommand::T0,
+                                        &PhraseCommand::sT0, evaluate, NoHook, limit, NoHook);
   eval.PhraseComponentOf(phrases, ctx.phr_comp);
   return errors;
 }
@@ -333,6 +340,8 @@ SearchContext ContextOf(Run& run, std::span<const float> target, int mode) {
   ctx.negative_accents = run.negative_accents != 0;
   ctx.variant = run.variant;
   ctx.cache = &run.trial_cache;
+  ctx.frozen_accents = run.frozen_accents;
+  ctx.frozen_phrases = run.frozen_phrases;
   return ctx;
 }
 

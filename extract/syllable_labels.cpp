@@ -94,7 +94,7 @@ bool MostlyInside(float on, float off, float seg_start, float seg_end) {
 int WriteSyllableTable(const std::string& path, const std::string& name,
                        const std::vector<SyllableLabel>& labels,
                        const std::vector<HfcSegment>& segments, const RunIo& io) {
-  std::FILE* f = std::fopen(path.c_str(), "a");
+  std::FILE* f = io.memory != nullptr ? io.memory->syllables : std::fopen(path.c_str(), "a");
   if (f == nullptr) {
     std::fprintf(io.err, "*** error : %s could not be opened.\n", path.c_str());
     return 0;
@@ -117,7 +117,7 @@ int WriteSyllableTable(const std::string& path, const std::string& name,
                    count);
     }
   }
-  std::fclose(f);
+  if (io.memory == nullptr) std::fclose(f);
   return 1;
 }
 

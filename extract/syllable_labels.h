@@ -27,7 +27,8 @@ bool MostlyInside(float on, float off, float seg_start, float seg_end);
 
 // Appends one line per pair of label and mostly-inside segment to the table at path
 // ("syl_data.dat" in a run). d_hfc is not needed: the segments carry their peaks.
-// Returns 0 when the table cannot be opened, 1 otherwise.
+// With io.memory the lines go to io.memory->syllables instead. Returns 0 when the table
+// cannot be opened, 1 otherwise.
 int WriteSyllableTable(const std::string& path, const std::string& name,
                        const std::vector<SyllableLabel>& labels,
                        const std::vector<HfcSegment>& segments, const RunIo& io);

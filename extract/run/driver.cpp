@@ -405,9 +405,10 @@ float At(const std::vector<float>& a, int k) {
   return static_cast<std::size_t>(k) < a.size() ? a[k] : 0.0f;
 }
 
-// Step 18: the table of all contours and the error of the final model.
-void WriteTableAndTotalError(Run& run, std::FILE* table) {
-  for (int k = 0; k < run.n_frames; ++k)
+// Step 18: the table of all contours (when there is one) and the error of the final
+// model, which it returns.
+float WriteTableAndTotalError(Run& run, std::FILE* table) {
+  for (int k = 0; table != nullptr && k < run.n_frames; ++k)
     std::fprintf(table, "%f %f %f %f %f %f %f %f %f %f\n", At(run.time, k), At(run.lf0, k),
                  At(run.lf0_spline, k), At(run.lfc, k), At(run.hfc, k), At(run.acc_comp, k),
                  At(run.phr_comp, k), At(run.acc_signal, k), At(run.phr_signal, k), run.ln_fb);
@@ -420,22 +421,39 @@ void WriteTableAndTotalError(Run& run, std::FILE* table) {
   const char* text = "*******total_delta %f = %f\n";
   std::fprintf(run.io.log, text, after, std::exp(after));
   std::fprintf(run.io.out, text, after, std::exp(after));
+  return after;
 }
 
-Step RunStages(Run& run, RunFiles& files) {
+// Steps 3-18.
+Step RunContourStages(Run& run, std::FILE* table, float& total_error) {
   using Stage = Step (*)(Run&);
-  for (Stage stage : {ReadInputs, InitContour, FindStretch, PrepareLogContour, SmoothSplineContour,
+  for (Stage stage : {InitContour, FindStretch, PrepareLogContour, SmoothSplineContour,
                       PreparePauses, FilterSplineContour}) {
     const Step result = stage(run);
     if (result.next != Next::kGoOn) return result;
   }
   const Step commands = RunCommandStages(run);
   if (commands.next == Next::kEnd) return commands;
-  WriteTableAndTotalError(run, files.table->file());
+  total_error = WriteTableAndTotalError(run, table);
   return GoOn();
 }
 
+Step RunStages(Run& run, RunFiles& files) {
+  const Step read = ReadInputs(run);
+  if (read.next != Next::kGoOn) return read;
+  float total_error = 0.0f;
+  return RunContourStages(run, files.table->file(), total_error);
+}
+
 }  // namespace
+
+ContourSteps RunContourSteps(Run& run, std::FILE* table) {
+  ContourSteps steps;
+  const Step result = RunContourStages(run, table, steps.total_error);
+  steps.completed = result.next != Next::kEnd;
+  steps.status = steps.completed ? 0 : result.status;
+  return steps;
+}
 
 int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation,
                 ExtractionProgram program, const BuildVariant& variant) {

@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   praat xvfb xauth sox espeak-ng
   parallel rsync openssh-server openssh-client time
-  python3 python3-numpy python3-scipy
+  python3 python3-dev python3-numpy python3-scipy python3-pytest pybind11-dev
   imagemagick
   locales
 )

@@ -56,6 +56,10 @@ int WritePac(std::span<const PhraseCommand> phrases, std::span<const AccentComma
     return 0;
   }
   const formats::PacFile file = ToPacFile(phrases, accents, ln_fb, name, n_frames);
+  if (io.memory != nullptr) {
+    io.memory->pac = formats::FormatPac(file, formats::PacLayout::kExtraction);
+    return count;
+  }
   if (!formats::WritePac(PacPath(name), file, formats::PacLayout::kExtraction).ok()) {
     std::fprintf(io.err, "*** error : PAC-file open error.\n");
     return 0;
@@ -70,7 +74,9 @@ int ReadPac(std::vector<PhraseCommand>& phrases, std::vector<AccentCommand>& acc
   const formats::PacRules rules =
       earlier_zero_rule ? formats::PacRules::kExtractionEarlier : formats::PacRules::kExtraction;
   formats::PacCounts counts;
-  base::Result<formats::PacFile> read = formats::ReadPac(path, rules, &counts);
+  base::Result<formats::PacFile> read =
+      io.memory != nullptr ? formats::ParsePac(io.memory->pac, path, rules, &counts)
+                           : formats::ReadPac(path, rules, &counts);
   if (counts.read)
     std::fprintf(io.out, "input pac: acc %lli phr %lli\n", counts.accents, counts.phrases);
   if (!read.ok()) {

@@ -30,6 +30,8 @@ void FromPacFile(const formats::PacFile& file, std::vector<PhraseCommand>& phras
 // The file a run with base name `name` writes and reads: name + ".PAC".
 std::string PacPath(const std::string& name);
 
+// With io.memory the file is io.memory->pac, kept in memory, under the same rules.
+
 // Writes the commands to name.PAC (through a temporary file in the same folder, so an
 // existing file is replaced whole or not at all). Returns P + A; 0 when there is nothing
 // to write ("*** warning : number of command is zero.\n" on io.err, no file touched) or the

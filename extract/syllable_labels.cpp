@@ -96,7 +96,7 @@ bool MostlyInside(float on, float off, float seg_start, float seg_end) {
 int WriteSyllableTable(const std::string& path, const std::string& name,
                        const std::vector<SyllableLabel>& labels,
                        const std::vector<HfcSegment>& segments, const RunIo& io) {
-  std::FILE* f = base::OpenAppendLog(path);
+  std::FILE* f = io.memory != nullptr ? io.memory->syllables : base::OpenAppendLog(path);
   if (f == nullptr) {
     if (errno == ELOOP) {
       std::fprintf(io.err, "*** error : %s is a symbolic link; no table is appended to it.\n",
@@ -124,7 +124,7 @@ int WriteSyllableTable(const std::string& path, const std::string& name,
                    count);
     }
   }
-  if (std::fclose(f) != 0) {
+  if (io.memory == nullptr && std::fclose(f) != 0) {
     std::fprintf(io.err, "*** error : cannot write %s.\n", path.c_str());
     return 0;
   }

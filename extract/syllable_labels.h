@@ -28,8 +28,8 @@ bool MostlyInside(float on, float off, float seg_start, float seg_end);
 // Appends one line per pair of label and mostly-inside segment to the table at path
 // ("syl_data.dat" in a run), each line in one write (base::OpenAppendLog: concurrent runs
 // never mix lines, a symbolic link is refused). d_hfc is not needed: the segments carry
-// their peaks. Returns 0 (with a message) when the table cannot be opened or written, 1
-// otherwise.
+// their peaks. With io.memory the lines go to io.memory->syllables instead. Returns 0 (with a
+// message) when the table cannot be opened or written, 1 otherwise.
 int WriteSyllableTable(const std::string& path, const std::string& name,
                        const std::vector<SyllableLabel>& labels,
                        const std::vector<HfcSegment>& segments, const RunIo& io);

@@ -14,7 +14,7 @@ packages=(
   libfftw3-dev libsndfile1-dev libsoxr-dev qt6-svg-dev
   praat
   parallel rsync openssh-client
-  python3 python3-numpy python3-scipy
+  python3 python3-dev python3-numpy python3-scipy pybind11-dev
 )
 # What development and CI add: test tools, sanitizers and fuzzing, formatting, the
 # example's tools, an ssh server for the batch's remote runs, and a decimal-comma locale.
@@ -22,7 +22,7 @@ dev_packages=(
   git libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth sox ffmpeg espeak-ng poppler-utils
-  openssh-server time imagemagick
+  openssh-server time imagemagick python3-pytest
   locales
 )
 dev=0

@@ -73,12 +73,20 @@ struct SyllableLabel {
   int digit = 0;
 };
 
+// Files of a run kept in memory instead of on disk (extract/run/contour_run.h).
+struct RunMemory {
+  std::string pac;                 // name.PAC: written and read back here
+  std::string filter;              // the text of the filter file (accent1Hz.fir)
+  std::FILE* syllables = nullptr;  // the syllable table (syl_data.dat) is appended here
+};
+
 // Where the program's messages go. Tests point these at temporary files.
 struct RunIo {
-  std::FILE* out = stdout;   // progress
-  std::FILE* err = stderr;   // errors and warnings
-  std::FILE* log = nullptr;  // interpolation.txt, opened by the driver
-  std::FILE* in = stdin;     // key waits; only read when it is a terminal
+  std::FILE* out = stdout;      // progress
+  std::FILE* err = stderr;      // errors and warnings
+  std::FILE* log = nullptr;     // interpolation.txt, opened by the driver
+  std::FILE* in = stdin;        // key waits; only read when it is a terminal
+  RunMemory* memory = nullptr;  // null: the PAC, filter and syllable files are on disk
 };
 
 // Waits for one character from io.in when it is a terminal; returns at once otherwise.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/append_log.h"
-#include "base/line_scanner.h"
 #include "base/files.h"
+#include "base/line_scanner.h"
 #include "base/paths.h"
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
@@ -476,11 +476,10 @@ float At(const std::vector<float>& a, int k) {
   return static_cast<std::size_t>(k) < a.size() ? a[k] : 0.0f;
 }
 
-// Step 18: the table of all contours and the error of the final model. The final line
-// comes only once the table and the log are written.
-Step WriteTableAndTotalError(Run& run, RunFiles& files) {
-  std::FILE* table = files.table->file();
-  for (int k = 0; k < run.n_frames; ++k)
+// The error of the final model (the mean absolute log-F0 error over the voiced frames),
+// after writing the table of all contours to table when there is one.
+float FinalError(Run& run, std::FILE* table) {
+  for (int k = 0; table != nullptr && k < run.n_frames; ++k)
     std::fprintf(table, "%f %f %f %f %f %f %f %f %f %f\n", At(run.time, k), At(run.lf0, k),
                  At(run.lf0_spline, k), At(run.lfc, k), At(run.hfc, k), At(run.acc_comp, k),
                  At(run.phr_comp, k), At(run.acc_signal, k), At(run.phr_signal, k), run.ln_fb);
@@ -490,14 +489,21 @@ Step WriteTableAndTotalError(Run& run, RunFiles& files) {
   float ln_fb = run.ln_fb;
   SearchFb(before, after, run.lf0, run.phr_comp, run.acc_comp, ln_fb, run.fb_search, run.n_frames,
            run.n_f0_start, run.n_f0_stop, run.weight, run.io.out);
+  return after;
+}
+
+constexpr const char* kFinalLine = "*******total_delta %f = %f\n";
+
+// Step 18: the table of all contours and the error of the final model. The final line
+// comes only once the table, the result files asked for and the log are written.
+Step WriteTableAndTotalError(Run& run, RunFiles& files) {
+  const float after = FinalError(run, files.table->file());
   if (!files.table->Commit()) {
     std::fprintf(run.io.err, "*** error : cannot write %s.\n", files.table->path().c_str());
     files.table.reset();
     return Failed();
   }
   files.table.reset();
-  // The result files asked for come before the final line, which only a written model
-  // gets.
   if (run.results.Any()) {
     const base::Status written = WriteRunResults(run, run.results);
     if (!written.ok()) {
@@ -505,26 +511,46 @@ Step WriteTableAndTotalError(Run& run, RunFiles& files) {
       return Failed();
     }
   }
-  const char* text = "*******total_delta %f = %f\n";
-  std::fprintf(run.io.log, text, after, std::exp(after));
+  std::fprintf(run.io.log, kFinalLine, after, std::exp(after));
   if (std::fflush(run.io.log) != 0 || std::ferror(run.io.log)) return GoOn();  // told at the end
-  std::fprintf(files.final_out, text, after, std::exp(after));
+  std::fprintf(files.final_out, kFinalLine, after, std::exp(after));
   return GoOn();
 }
 
-Step RunStages(Run& run, RunFiles& files) {
+// Steps 3-17: the stages from the contour to the final commands.
+Step RunContourStages(Run& run) {
   using Stage = Step (*)(Run&);
-  for (Stage stage : {ReadInputs, InitContour, FindStretch, PrepareLogContour, SmoothSplineContour,
+  for (Stage stage : {InitContour, FindStretch, PrepareLogContour, SmoothSplineContour,
                       PreparePauses, FilterSplineContour}) {
     const Step result = stage(run);
     if (result.next != Next::kGoOn) return result;
   }
-  const Step commands = RunCommandStages(run);
+  return RunCommandStages(run);
+}
+
+Step RunStages(Run& run, RunFiles& files) {
+  const Step read = ReadInputs(run);
+  if (read.next != Next::kGoOn) return read;
+  const Step commands = RunContourStages(run);
   if (commands.next == Next::kEnd) return commands;
   return WriteTableAndTotalError(run, files);
 }
 
 }  // namespace
+
+ContourSteps RunContourSteps(Run& run, std::FILE* table) {
+  ContourSteps steps;
+  const Step result = RunContourStages(run);
+  steps.completed = result.next != Next::kEnd;
+  if (!steps.completed) {
+    steps.status = result.status;
+    return steps;
+  }
+  steps.total_error = FinalError(run, table);
+  std::fprintf(run.io.log, kFinalLine, steps.total_error, std::exp(steps.total_error));
+  std::fprintf(run.io.out, kFinalLine, steps.total_error, std::exp(steps.total_error));
+  return steps;
+}
 
 int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation,
                 ExtractionProgram program, const BuildVariant& variant) {

@@ -19,4 +19,18 @@ int RunConturon(int argc, char** argv, RunIo io,
                 ExtractionProgram program = ExtractionProgram::kConturon,
                 const BuildVariant& variant = StartVariant());
 
+// How steps 3-18 ended: completed (the final commands in the PAC file and total_error the
+// mean error of the final model, as the last line prints it), or not with the exit status
+// (kStatusNoCommands when no phrase or accent command was found, -1 for errors).
+struct ContourSteps {
+  bool completed = false;
+  int status = 0;
+  float total_error = 0.0f;
+};
+
+// Steps 3-18 of a run whose parameters, contour (run.f0_rec, run.n_frames) and labels are
+// in place, with run.io.log open: the stages, the per-run table (to table, when given) and
+// the final error. extract/run/contour_run.h runs them on a contour in memory.
+ContourSteps RunContourSteps(Run& run, std::FILE* table);
+
 }  // namespace extract

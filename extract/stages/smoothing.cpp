@@ -250,9 +250,11 @@ std::string LocateFilterFile(const std::string& name) {
 }
 
 int ReadFilterFile(const std::string& name, FirFilter& filter, const RunIo& io) {
-  const std::string path = LocateFilterFile(name);
   int order = 0;
-  base::Result<formats::FilterFile> read = formats::ReadFilterFile(path, kMaxFilterOrder, &order);
+  base::Result<formats::FilterFile> read =
+      io.memory != nullptr
+          ? formats::ParseFilterFile(io.memory->filter, name, kMaxFilterOrder, &order)
+          : formats::ReadFilterFile(LocateFilterFile(name), kMaxFilterOrder, &order);
   if (order != 0 && io.out) std::fprintf(io.out, "Found filter order %i \n", order);
   if (!read.ok()) {
     if (read.status().kind() != base::ErrorKind::kBadData) {

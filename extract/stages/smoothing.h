@@ -82,7 +82,8 @@ std::string LocateFilterFile(const std::string& name);
 // then N pairs of lines whose second line begins with the coefficient. Prints
 // "Found filter order %i \n" to io.out. Returns 0 with a message when the file cannot
 // be opened ("Couldn't open filter %s\n" on io.out), has no marker, or its order or
-// coefficients are missing or outside 1 .. kMaxFilterOrder.
+// coefficients are missing or outside 1 .. kMaxFilterOrder. With io.memory the text is
+// io.memory->filter.
 int ReadFilterFile(const std::string& name, FirFilter& filter, const RunIo& io);
 
 // Filters lf0_spline with the filter read from filter_name into hfc (n_frames + half

@@ -16,9 +16,24 @@ bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(kFieldBlanks) == std::string_view::npos;
 }
 
+std::string_view NextField(std::string_view line, std::size_t& pos);
+
+bool IsPauseToken(std::string_view field) {
+  if (field == "#" || field == "<P>") return true;
+  if (field.size() != 3) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return lower(field[0]) == 's' && lower(field[1]) == 'i' && lower(field[2]) == 'l';
+}
+
+// A pause marker is a whole field: "sil" (in any letter case), "#" or "<P>"; a word that
+// merely holds those letters ("silver", "fossil") is a label.
 bool IsBoundaryLine(std::string_view line) {
-  return line.find("sil") != std::string_view::npos || line.find('#') != std::string_view::npos ||
-         line.find("<P>") != std::string_view::npos;
+  std::size_t pos = 0;
+  for (std::string_view field = NextField(line, pos); !field.empty();
+       field = NextField(line, pos)) {
+    if (IsPauseToken(field)) return true;
+  }
+  return false;
 }
 
 // The next blank-separated field of line from pos on; empty at the end of the line.

@@ -29,7 +29,8 @@ struct Entry {
   double timeS = 0.0;  // end of the segment
   std::string colour;  // second field; may be empty
   std::string label;   // third field; may be empty
-  // With ReadOptions::boundaries: the line holds "sil", "#" or "<P>" anywhere...
+  // With ReadOptions::boundaries: a field of the line is "sil" (any letter case), "#" or
+  // "<P>"...
   bool boundary = false;
   // ... and it may then have no time (hasTime false, timeS 0).
   bool hasTime = true;
@@ -48,8 +49,8 @@ struct ReadOptions {
   std::size_t maxLineChars = std::string_view::npos;
   // Labels keep their first maxLabelChars characters.
   std::size_t maxLabelChars = std::string_view::npos;
-  // Lines that hold "sil", "#" or "<P>" anywhere mark boundaries (Entry::boundary) and are
-  // kept even without a time.
+  // Lines with a field "sil" (any letter case), "#" or "<P>" mark boundaries
+  // (Entry::boundary) and are kept even without a time; "silver" or "a#b" are labels.
   bool boundaries = false;
 };
 

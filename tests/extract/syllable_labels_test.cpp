@@ -81,17 +81,26 @@ TEST(ReadSyllableLabels, StartsAtBoundaryOrPreviousEnd) {
   fs::remove(p);
 }
 
-TEST(ReadSyllableLabels, WordContainingSilIsABoundary) {
+// Pause markers are whole fields ("sil" in any letter case, "#", "<P>"): a word that holds
+// those letters is a label.
+TEST(ReadSyllableLabels, PauseMarkersAreWholeFields) {
   const fs::path p = WriteTemp("silent.lab", kHeader +
                                                  "0.500000 26 silent\n0.800000 26 na\n"
-                                                 "1.000000 26 <P>\n1.100000 26 ri4\n");
+                                                 "1.000000 26 <P>\n1.100000 26 ri4\n"
+                                                 "1.200000 26 SIL\n1.300000 26 fossil\n"
+                                                 "1.400000 26 a#b\n");
   Captured cap;
   std::vector<SyllableLabel> labels;
-  ASSERT_EQ(ReadSyllableLabels(p.string(), labels, cap.io()), 2);
-  EXPECT_STREQ(labels[0].text, "na");
-  EXPECT_NEAR(labels[0].on, 50, 1e-3);
-  EXPECT_NEAR(labels[1].on, 100, 1e-3);
-  EXPECT_EQ(labels[1].digit, 4);
+  ASSERT_EQ(ReadSyllableLabels(p.string(), labels, cap.io()), 5);
+  EXPECT_STREQ(labels[0].text, "silent");
+  EXPECT_STREQ(labels[1].text, "na");
+  EXPECT_NEAR(labels[1].on, 50, 1e-3);
+  EXPECT_STREQ(labels[2].text, "ri4");
+  EXPECT_NEAR(labels[2].on, 100, 1e-3);
+  EXPECT_EQ(labels[2].digit, 4);
+  EXPECT_STREQ(labels[3].text, "fossil");
+  EXPECT_NEAR(labels[3].on, 120, 1e-3);
+  EXPECT_STREQ(labels[4].text, "a#b");
   fs::remove(p);
 }
 

@@ -73,7 +73,7 @@ const Case kCases[] = {
      kHead + "0.31 26 #\n#\n0.9 26 silent\n1.0 26 <P>x\n",
      "0.310 26 #;0.900 26 silent;1.000 26 <P>x;",
      {"a.lab:5: expected a time, found '#'"},
-     "B0.310 26 #;B-  ;B0.900 26 silent;B1.000 26 <P>x;"},
+     "B0.310 26 #;B-  ;0.900 26 silent;1.000 26 <P>x;"},
     {"crlf",
      "separator ;\r\nfields 1\r\n#\r\n0.3 26 a\r\n0.6 26 b\r\n",
      "0.300 26 a;0.600 26 b;",

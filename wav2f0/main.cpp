@@ -140,6 +140,12 @@ int main(int argc, char** argv) {
               << " Hz) must lie below half the sampling rate of " << wavPath << '\n';
     return 1;
   }
+  if (params.maxF0Hz * 2.0 >= params.analysisRateHz) {
+    std::cerr << "wav2f0: the highest F0 (" << params.maxF0Hz
+              << " Hz) must lie below half the analysis rate of " << params.analysisRateHz
+              << " Hz\n";
+    return 1;
+  }
   const std::vector<pitch::PitchFrame> frames =
       pitch::TrackPitch(audio->samples, audio->rateHz, params);
   const base::Status written = formats::WriteF0Ascii(outPath, pitch::F0AsciiFramesOf(frames));

@@ -53,6 +53,10 @@ class ReplacingFile {
   std::FILE* m_file = nullptr;
 };
 
+// True when both paths exist and name the same file (device and inode): the same path by
+// another spelling (case on a folder that ignores it, "./", "..", links, hard links).
+bool SameFile(const std::string& a, const std::string& b);
+
 // Creates a new file with a unique name "<prefix>XXXXXX" in the same folder as prefix's
 // path, with mode 0666 less the umask. Returns its descriptor and sets path, or -1.
 int CreateUniqueFile(const std::string& prefix, std::string& path);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QWindow>
@@ -106,6 +107,16 @@ int CEditorApp::Run(int argc, char** argv) {
     return 2;
   }
 
+  // The recording's name exactly as given: bytes that are not UTF-8 do not survive a
+  // QString.
+  std::string wavFile = QFile::encodeName(options.wavPath).toStdString();
+  for (int i = argc - 1; i >= 1 && !options.wavPath.isEmpty(); --i) {
+    if (QString::fromLocal8Bit(argv[i]) == options.wavPath) {
+      wavFile = argv[i];
+      break;
+    }
+  }
+
   CEditorDlg dialog;
   if (!options.snapshotPath.isEmpty()) {
     BatchPrompts batch;
@@ -118,7 +129,7 @@ int CEditorApp::Run(int argc, char** argv) {
       dialog.resize(options.size);
     }
     dialog.show();
-    if (!options.wavPath.isEmpty()) dialog.OpenWavPath(options.wavPath);
+    if (!options.wavPath.isEmpty()) dialog.OpenWavFile(wavFile);
     const bool written = Snapshot(dialog, options.snapshotPath);
     dialog.SetPrompts(nullptr);
     return written ? 0 : 1;
@@ -127,8 +138,7 @@ int CEditorApp::Run(int argc, char** argv) {
   dialog.OnInitDialog();
   if (!options.wavPath.isEmpty()) {
     QMetaObject::invokeMethod(
-        &dialog, [&dialog, path = options.wavPath] { dialog.OpenWavPath(path); },
-        Qt::QueuedConnection);
+        &dialog, [&dialog, wavFile] { dialog.OpenWavFile(wavFile); }, Qt::QueuedConnection);
   }
   dialog.exec();
   return 0;

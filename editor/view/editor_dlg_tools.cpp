@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/files.h"
+#include "base/process.h"
 #include "io/auto_extract.h"
 #include "io/companion_names.h"
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
-#include "base/files.h"
-#include "base/process.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
 #include "view/editor_dlg.h"
@@ -48,7 +48,6 @@ class PromptsChooser : public PraatChooser {
   QWidget* m_parent;
 };
 
-
 double RecordingLengthS(const std::string& wavPath) {
   CSpeechFrame speech;
   std::ostringstream report;
@@ -59,7 +58,7 @@ double RecordingLengthS(const std::string& wavPath) {
 // Makes the PitchTier of the model at tierPath and has Praat resynthesise the open
 // recording into outputPath. Returns the message for the user, empty on success.
 std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::path& outputPath) {
-  const std::string wav = dlg.m_wavPath.toStdString();
+  const std::string wav = dlg.WavFile();
   const CompanionPaths companions = CompanionsOf(wav);
   // The Manipulation needs the recording's Pitch; it is missing when Praat did not run
   // as the recording was opened.
@@ -89,23 +88,22 @@ void CEditorDlg::EnsurePraat() {
 }
 
 void CEditorDlg::RequestPitch(const QString& wavPath) {
-  m_praat.RequestPitch(wavPath.toStdString());
+  m_praat.RequestPitch(QFile::encodeName(wavPath).toStdString());
 }
 
 RecordingServices CEditorDlg::PraatServices() {
   RecordingServices services;
   services.ensurePraat = [this] { EnsurePraat(); };
-  services.requestPitch = [this](const std::string& wavPath) {
-    RequestPitch(QString::fromStdString(wavPath));
-  };
+  // The name goes to Praat as the file system spells it.
+  services.requestPitch = [this](const std::string& wavPath) { m_praat.RequestPitch(wavPath); };
   return services;
 }
 
 void CEditorDlg::OnReSynthesis() {
   EnsurePraat();
   if (m_wavPath.isEmpty()) return;
-  const fs::path dir = m_wavDir.toStdString();
-  const std::string title = m_wavTitle.toStdString();
+  const fs::path dir = RecordingDir(WavFile());
+  const std::string title = RecordingTitle(WavFile());
   const fs::path output = dir / ("Syn_" + title + ".Wav");
   const std::string error = Resynthesise(*this, dir / (title + ".PitchTier"), output);
   if (!error.empty()) {
@@ -119,7 +117,7 @@ void CEditorDlg::OnReSynthesis() {
 void CEditorDlg::OnSaveWav() {
   QString proposed;
   if (!m_wavPath.isEmpty()) {
-    proposed = QString::fromStdString(RecordingBase(m_wavPath.toStdString())) + "_out.wav";
+    proposed = QString::fromStdString(RecordingBase(WavFile())) + "_out.wav";
   }
   const auto chosen = Prompts().SaveFileName(this, proposed, kSaveWavFilter);
   if (!chosen) return;
@@ -139,7 +137,7 @@ void CEditorDlg::OnSaveWav() {
   if (scratch.path().empty()) return;
   const fs::path result = scratch.path() / "resynthesis.wav";
   std::string error =
-      Resynthesise(*this, scratch.path() / (m_wavTitle.toStdString() + ".PitchTier"), result);
+      Resynthesise(*this, scratch.path() / (RecordingTitle(WavFile()) + ".PitchTier"), result);
   if (error.empty()) {
     std::ifstream in(result, std::ios::binary);
     std::ostringstream content;
@@ -152,7 +150,7 @@ void CEditorDlg::OnSaveWav() {
 }
 
 void CEditorDlg::OnAutoPac() {
-  const std::string wav = m_wavPath.toStdString();
+  const std::string wav = WavFile();
   if (!fs::exists(F0PathFor(wav))) {
     Prompts().MessageBox(this, kF0NotFound, MsgButtons::kOk);
     return;

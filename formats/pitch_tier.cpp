@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kDecimals = 16;
 constexpr double kLineStepS = 0.01;
+// The longest domain converted: a day of 10 ms lines, far beyond any recording.
+constexpr double kLongestS = 86400.0;
 
 base::Status BadData(std::string message) {
   return base::Error(base::ErrorKind::kBadData, std::move(message));
@@ -29,6 +31,10 @@ base::Result<PitchTier> Parse(std::string_view bytes, const std::string& name) {
   if (!in->Real(tier.xminS) || !in->Real(tier.xmaxS) || !in->Integer(count, 4) ||
       !std::isfinite(tier.xminS) || !std::isfinite(tier.xmaxS) || count < 0) {
     return BadData(name + ": the PitchTier's header is cut short or not numbers");
+  }
+  if (tier.xmaxS > kLongestS) {
+    return BadData(name + ": the PitchTier's domain ends after " + base::FormatFixed(kLongestS, 0) +
+                   " s");
   }
   // Every point takes at least 16 bytes in the binary form and four in the text forms.
   if (static_cast<unsigned long long>(count) > bytes.size() / 4) {
@@ -61,8 +67,8 @@ base::Result<PitchTier> Read(const std::string& path) {
 std::vector<F0AsciiFrame> F0AsciiFramesOf(const PitchTier& tier) {
   std::vector<F0AsciiFrame> lines;
   const double endS = std::max(tier.xmaxS, 0.0);
+  if (!(endS <= kLongestS)) return lines;
   const long long count = static_cast<long long>(std::floor(endS / kLineStepS + 1e-9)) + 1;
-  if (count > (1LL << 31)) return lines;
   lines.resize(static_cast<std::size_t>(count));
   const std::vector<Point>& p = tier.points;
   std::size_t next = 0;  // the first point after the line's time

@@ -34,7 +34,8 @@ struct PitchTier {
 
 // The PitchTier in bytes, in any form Praat writes (praat_values.h). Errors (kBadData,
 // "<name>: ..."): not a PitchTier file, a header or point cut short or not numbers, a
-// time or value that is not finite, times that go backwards.
+// domain that ends after a day, a time or value that is not finite, times that go
+// backwards.
 base::Result<PitchTier> Parse(std::string_view bytes, const std::string& name);
 // Parse of the file at path; file errors from base::ReadWholeFile.
 base::Result<PitchTier> Read(const std::string& path);
@@ -46,7 +47,8 @@ inline constexpr double kMaxVoicedGapS = 0.04;
 // The contour as f0_ascii lines, line k at k * 0.01 s from 0 to xmax: Praat's value at
 // the line's time (linear in Hz between the neighbouring points) where the time lies
 // between two points at most kMaxVoicedGapS apart or within half a line of a point,
-// voicing 1, intensity 0 and strength 1; unvoiced (all 0) elsewhere.
+// voicing 1, intensity 0 and strength 1; unvoiced (all 0) elsewhere. Empty for a domain
+// that Parse refuses.
 std::vector<F0AsciiFrame> F0AsciiFramesOf(const PitchTier& tier);
 
 // The file's text.

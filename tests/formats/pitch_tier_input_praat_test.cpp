@@ -70,6 +70,7 @@ TEST(PitchTierParse, BadFilesSayWhy) {
       {"header cut short", head + "0\n", "header is cut short"},
       {"count that lies", head + "0\n1\n3\n0.1\n100\n", "ends before point 2 of 3"},
       {"negative count", head + "0\n1\n-2\n", "header is cut short"},
+      {"domain of centuries", head + "0\n1e196\n0\n", "domain ends after 86400 s"},
       {"time going back", head + "0\n1\n2\n0.5\n100\n0.2\n110\n", "point 2 lies before"},
       {"undefined value", head + "0\n1\n1\n0.5\n--undefined--\n", "point 1 is not a number"},
   };

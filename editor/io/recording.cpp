@@ -193,14 +193,18 @@ LoadedRecording LoadRecording(const std::string& wavPath, CSpeechFrame& speech, 
     if (conv.status == 0 && std::filesystem::exists(c.pitch, ec))
       Note(rec.diagnostics, conv.message);
   }
-  LabelsAndF0 read = ReadLabelsAndF0(c.label, c.f0Ascii, table);
+  // An x.lab of some other program's (a transcript beside its aligned TextGrid) is not
+  // read: the TextGrid's labels are shown, and x.lab stays as it is.
+  const bool otherLab = IsOtherLabFile(c.label) && std::filesystem::exists(c.textGrid, ec);
+  LabelsAndF0 read = ReadLabelsAndF0(otherLab ? std::string() : c.label, c.f0Ascii, table);
   if (!read.warning.empty()) Note(rec.diagnostics, read.warning);
-  if (IsOtherLabFile(c.label) && std::filesystem::exists(c.textGrid, ec)) {
-    // x.lab is some other program's (a transcript beside its aligned TextGrid): the
-    // TextGrid's labels are shown, and x.lab stays as it is.
+  if (otherLab) {
     if (ReadTextGridLabels(c.textGrid, read.labels)) {
       read.labelsLoaded = true;
       Note(rec.diagnostics, "labels from " + c.textGrid + " (" + c.label + " is no label file)");
+    } else {
+      Note(rec.diagnostics,
+           c.label + " is no label file and " + c.textGrid + " holds no interval tier: no labels");
     }
   }
   rec.labelsLoaded = read.labelsLoaded;

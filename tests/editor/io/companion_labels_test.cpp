@@ -52,6 +52,7 @@ TEST(CompanionLabels, ATranscriptLabGivesWayToTheTextGrid) {
                   std::string::npos,
               c.fromTextGrid)
         << rec.diagnostics;
+    EXPECT_EQ(rec.diagnostics.find("not read"), std::string::npos) << rec.diagnostics;
     EXPECT_EQ(test_support::ReadAll(dir.path() / "x.lab"), c.lab);
     if (c.fromTextGrid) {
       EXPECT_DOUBLE_EQ(rec.labels[1].timeS, 0.74);

@@ -80,7 +80,7 @@ ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostr
   }
   result.outputPath = *out;
   std::error_code ec;
-  if (*out == path || std::filesystem::equivalent(path, *out, ec) || base::SameFile(path, *out)) {
+  if (*out == path || base::SameFile(path, *out)) {
     result.status = ConvertStatus::kOutputIsInput;
     result.message = path + ": the label file would replace the input itself";
     return result;

@@ -97,6 +97,25 @@ bool ExtractText(std::string_view line, base::LineScanner& lines, std::string& t
   return true;
 }
 
+// The short text form: the first line after the class line that is not blank starts with
+// a number (the long form has "xmin = " there).
+bool IsShortText(std::string_view text) {
+  base::LineScanner lines(text);
+  std::string_view line;
+  bool afterClass = false;
+  for (int n = 0; n < 8 && lines.Next(line); ++n) {
+    if (!afterClass) {
+      afterClass = line.find("Object class") != std::string_view::npos;
+      continue;
+    }
+    const std::string_view first = Token(line, 0);
+    if (first.empty()) continue;
+    double number = 0.0;
+    return ParseSeconds(first, number);
+  }
+  return false;
+}
+
 int ClampedCount(long long n) {
   return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
 }
@@ -160,9 +179,7 @@ IntervalTier ParseValues(praat_values::Values& in, const std::string& name, int 
 base::Result<IntervalTier> Parse(std::string_view bytes, const std::string& name, int tierNumber) {
   std::string decoded;
   const std::string_view content = DecodedText(bytes, decoded);
-  if (bytes.starts_with("ooBinaryFile") ||
-      content.find("intervals: size =") == std::string_view::npos) {
-    // The short text and binary forms have no size lines; they are read by their values.
+  if (bytes.starts_with("ooBinaryFile") || IsShortText(content)) {
     std::string className;
     std::optional<praat_values::Values> values = praat_values::Values::Open(bytes, className);
     if (values && className == "TextGrid") return ParseValues(*values, name, tierNumber);

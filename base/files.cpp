@@ -140,12 +140,32 @@ Result<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes)
   return text;
 }
 
+namespace {
+
+// A new temporary sibling of path, remembered for the interrupt handler; the signals it
+// handles wait meanwhile, so that no interrupt falls between the file's creation and its
+// record. Returns the descriptor (or -1 with errno) and sets temp and slot.
+int CreateRememberedTemp(const std::string& path, std::string& temp, int& slot) {
+  sigset_t handled, old;
+  sigemptyset(&handled);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, sig);
+  pthread_sigmask(SIG_BLOCK, &handled, &old);
+  const int fd = CreateUniqueFile(TempPrefixFor(path), temp);
+  const int error = errno;
+  slot = fd >= 0 ? RememberTemp(temp) : -1;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
+  return fd;
+}
+
+}  // namespace
+
 Status ReplaceFile(const std::string& path, std::string_view content) {
   if (path.empty()) return Error(ErrorKind::kIo, "Cannot write a file without a name");
   std::string temp;
-  const int fd = CreateUniqueFile(TempPrefixFor(path), temp);
+  int slot = -1;
+  const int fd = CreateRememberedTemp(path, temp, slot);
   if (fd < 0) return WriteFailure(path, errno);
-  const int slot = RememberTemp(temp);
   KeepMode(fd, path);
   const char* p = content.data();
   std::size_t left = content.size();
@@ -170,16 +190,17 @@ Status ReplaceFile(const std::string& path, std::string_view content) {
 
 ReplacingFile::ReplacingFile(std::string path) : m_path(std::move(path)) {
   std::string temp;
-  const int fd = CreateUniqueFile(TempPrefixFor(m_path), temp);
+  const int fd = CreateRememberedTemp(m_path, temp, m_tempSlot);
   if (fd < 0) return;
   KeepMode(fd, m_path);
   m_file = fdopen(fd, "w");
   if (m_file == nullptr) {
     close(fd);
     unlink(temp.c_str());
+    ForgetTemp(m_tempSlot);
+    m_tempSlot = -1;
     return;
   }
-  m_tempSlot = RememberTemp(temp);
   m_tempPath = std::move(temp);
 }
 

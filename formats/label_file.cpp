@@ -130,10 +130,23 @@ base::Result<LabelFile> Read(const std::string& path, const ReadOptions& options
   return Parse(*text, path, options);
 }
 
-std::string Format(std::span<const Segment> segments) {
+std::string FormatTime(double timeS, TimeDigits digits) {
+  constexpr int kMostDecimals = 9;
+  if (digits == TimeDigits::kSix || !std::isfinite(timeS)) return base::FormatFixed(timeS, 6);
+  std::string text = base::FormatFixed(timeS, kMostDecimals);
+  // Trailing zeros beyond the sixth decimal say nothing.
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return text;
+  std::size_t keep = text.size();
+  while (keep > point + 7 && text[keep - 1] == '0') --keep;
+  text.resize(keep);
+  return text;
+}
+
+std::string Format(std::span<const Segment> segments, TimeDigits digits) {
   std::string out(kHeader);
   for (const Segment& s : segments) {
-    out += base::FormatFixed(s.endS, 6);
+    out += FormatTime(s.endS, digits);
     out += ' ';
     out += kColour;
     out += ' ';
@@ -147,8 +160,8 @@ std::string Format(std::span<const Segment> segments) {
   return out;
 }
 
-base::Status Write(const std::string& path, std::span<const Segment> segments) {
-  return base::ReplaceFile(path, Format(segments));
+base::Status Write(const std::string& path, std::span<const Segment> segments, TimeDigits digits) {
+  return base::ReplaceFile(path, Format(segments, digits));
 }
 
 }  // namespace formats::label_file

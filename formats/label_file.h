@@ -81,13 +81,22 @@ struct Segment {
   std::string label;
 };
 
-// The header and one line "<end %f> 26 <label>" per segment. An empty label is written as
+// How the end times are written: "%f" (six decimals), or six decimals where they are
+// exact and up to nine (1 ns, far below a sample at any rate) where the time has more, as
+// a TextGrid's times may: 0.31 gives "0.310000", 0.123456789 "0.123456789".
+enum class TimeDigits { kSix, kAsNeeded };
+
+// A time as the label file writes it.
+std::string FormatTime(double timeS, TimeDigits digits);
+
+// The header and one line "<end> 26 <label>" per segment. An empty label is written as
 // "#"; blanks, tabs and other white space inside a label become '_' so that it stays one
 // word. A non-finite time is written as "nan", "inf" or "-inf".
-std::string Format(std::span<const Segment> segments);
+std::string Format(std::span<const Segment> segments, TimeDigits digits = TimeDigits::kSix);
 
 // Format written to path through a temporary file (base::ReplaceFile): the old file stays
 // as it was when writing fails.
-base::Status Write(const std::string& path, std::span<const Segment> segments);
+base::Status Write(const std::string& path, std::span<const Segment> segments,
+                   TimeDigits digits = TimeDigits::kSix);
 
 }  // namespace formats::label_file

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pitch/resample.h"
+
 namespace pitch {
 namespace {
 
@@ -90,8 +92,10 @@ void MedianFilter(std::span<double> values, int width) {
   }
 }
 
-std::vector<PitchFrame> TrackPitch(std::span<const double> signal, double fs,
-                                   const PitchTrackerParams& params) {
+namespace {
+
+std::vector<PitchFrame> TrackAtOwnRate(std::span<const double> signal, double fs,
+                                       const PitchTrackerParams& params) {
   std::vector<PitchFrame> frames;
   if (!(fs > 0.0) || !(params.timeStepS > 0.0) || !(params.minF0Hz > 0.0) ||
       !(params.maxF0Hz > params.minF0Hz)) {
@@ -195,6 +199,16 @@ std::vector<PitchFrame> TrackPitch(std::span<const double> signal, double fs,
   MedianFilter(f0, params.medianWidth2);
   for (std::size_t k = 0; k < count; ++k) frames[k].f0Hz = f0[k];
   return frames;
+}
+
+}  // namespace
+
+std::vector<PitchFrame> TrackPitch(std::span<const double> signal, double fs,
+                                   const PitchTrackerParams& params) {
+  const double rate = params.analysisRateHz;
+  if (!(rate > 0.0) || rate == fs || !(fs > 0.0)) return TrackAtOwnRate(signal, fs, params);
+  if (!(params.maxF0Hz * 2.0 < rate)) return {};
+  return TrackAtOwnRate(Resample(signal, fs, rate), rate, params);
 }
 
 }  // namespace pitch

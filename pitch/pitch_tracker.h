@@ -1,5 +1,7 @@
 // Built-in pitch tracker: short-term autocorrelation corrected for the analysis window.
 //
+// A signal at another rate than the analysis rate is first resampled to it (libsoxr), so
+// that a recording gives the same voicing whatever rate it was stored at.
 // Stages, per frame of three periods of the lowest F0, one frame per time step:
 //  1. the frame peak against the recording's peak (level test);
 //  2. mean removal and a periodic Hann window;
@@ -20,14 +22,15 @@
 namespace pitch {
 
 struct PitchTrackerParams {
-  double minF0Hz = 80.0;           // frame length 3 / minF0Hz; longest lag
-  double maxF0Hz = 420.0;          // shortest lag
-  double timeStepS = 0.01;         // frame shift
-  double voicingThreshold = 0.45;  // corrected correlation needed for voicing
-  double silenceThreshold = 0.03;  // frame peak needed, fraction of the recording's peak
-  double peakRatio = 0.91;         // fraction of the best correlation that opens a region
-  int medianWidth1 = 5;            // first median pass; < 2: none
-  int medianWidth2 = 0;            // second median pass; < 2: none
+  double minF0Hz = 80.0;            // frame length 3 / minF0Hz; longest lag
+  double maxF0Hz = 420.0;           // shortest lag
+  double timeStepS = 0.01;          // frame shift
+  double voicingThreshold = 0.45;   // corrected correlation needed for voicing
+  double silenceThreshold = 0.03;   // frame peak needed, fraction of the recording's peak
+  double peakRatio = 0.91;          // fraction of the best correlation that opens a region
+  int medianWidth1 = 5;             // first median pass; < 2: none
+  int medianWidth2 = 0;             // second median pass; < 2: none
+  double analysisRateHz = 16000.0;  // rate the frames are analysed at; 0: the signal's own
 };
 
 // One analysis frame.
@@ -67,9 +70,11 @@ std::vector<double> Autocorrelate(std::span<const double> frame);
 // neighbours outside the array count as 0. Does nothing when width < 2.
 void MedianFilter(std::span<double> values, int width);
 
-// Tracks F0 over `signal` (samples in [-1, 1]) at `fs` Hz. One frame per time step, for
-// k = 0 .. signal.size() / (fs x time step) - 1 (a partial last step is dropped); empty
-// when the parameters cannot frame the signal (fs, time step or minF0Hz not positive).
+// Tracks F0 over `signal` (samples in [-1, 1]) at `fs` Hz, analysed at
+// params.analysisRateHz (the signal resampled when fs differs). One frame per time step,
+// for k = 0 .. n / (rate x time step) - 1 with n samples at the analysis rate (a partial
+// last step is dropped); empty when the parameters cannot frame the signal (fs, time
+// step or minF0Hz not positive, the highest F0 not below half the analysis rate).
 std::vector<PitchFrame> TrackPitch(std::span<const double> signal, double fs,
                                    const PitchTrackerParams& params);
 

@@ -41,6 +41,16 @@ std::vector<formats::label_file::Segment> Segments(const std::vector<Interval>& 
   return segments;
 }
 
+constexpr formats::label_file::TimeDigits kDigits = formats::label_file::TimeDigits::kAsNeeded;
+
+// An existing file at path that is a TextGrid, which a label file must never replace.
+bool HoldsTextGrid(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const base::Result<std::string> bytes = base::ReadWholeFile(path);
+  return bytes.ok() && formats::textgrid::IsTextGrid(*bytes);
+}
+
 }  // namespace
 
 std::string FormatFixed6(double value) { return base::FormatFixed(value, 6); }
@@ -57,7 +67,7 @@ std::optional<std::string> LabelPathFor(std::string_view textGridPath) {
 }
 
 void WriteLabelFile(std::ostream& out, const std::vector<Interval>& intervals) {
-  out << formats::label_file::Format(Segments(intervals));
+  out << formats::label_file::Format(Segments(intervals), kDigits);
 }
 
 ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostream* echo) {
@@ -70,9 +80,14 @@ ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostr
   }
   result.outputPath = *out;
   std::error_code ec;
-  if (*out == path || std::filesystem::equivalent(path, *out, ec)) {
+  if (*out == path || base::SameFile(path, *out)) {
     result.status = ConvertStatus::kOutputIsInput;
     result.message = path + ": the label file would replace the input itself";
+    return result;
+  }
+  if (HoldsTextGrid(*out)) {
+    result.status = ConvertStatus::kOutputNotOurs;
+    result.message = path + ": the label file " + *out + " would replace a TextGrid";
     return result;
   }
   if (echo != nullptr) {
@@ -97,12 +112,14 @@ ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostr
   if (echo != nullptr) {
     if (result.tier.found) *echo << result.tier.announced << " intervals\n";
     for (const Interval& iv : result.tier.intervals) {
-      *echo << FormatFixed6(iv.xmin) << ' ' << FormatFixed6(iv.xmax) << ' ' << ShownLabel(iv.label)
+      *echo << formats::label_file::FormatTime(iv.xmin, kDigits) << ' '
+            << formats::label_file::FormatTime(iv.xmax, kDigits) << ' ' << ShownLabel(iv.label)
             << '\n';
     }
   }
 
-  const base::Status written = formats::label_file::Write(*out, Segments(result.tier.intervals));
+  const base::Status written =
+      formats::label_file::Write(*out, Segments(result.tier.intervals), kDigits);
   if (!written.ok()) {
     result.status = ConvertStatus::kCannotWriteOutput;
     result.message = *out + ": cannot write: " + written.cause();

@@ -1,9 +1,10 @@
-// Conversion of one interval tier of a TextGrid (long text format, read by
+// Conversion of one interval tier of a TextGrid (long text, short text or binary, read by
 // formats/textgrid.h) into a label file (written by formats/label_file.h).
 //
 // A label file is plain text: the three header lines "separator ;", "fields 1" and "#",
-// then one line per interval, "<end time %f> 26 <label>", where the label has its blanks
-// turned into '_' and "#" stands for an empty label.
+// then one line per interval, "<end time> 26 <label>", where the label has its blanks
+// turned into '_' and "#" stands for an empty label. Times are written with six decimals,
+// more (up to nine) where the TextGrid's time has them (label_file::TimeDigits).
 #pragma once
 
 #include <iosfwd>
@@ -14,11 +15,11 @@
 
 namespace tierconv {
 
-// One interval of a tier: start and end in seconds (single precision, as read) and the
+// One interval of a tier: start and end in seconds (double precision, as read) and the
 // label as it goes into the label file (blanks already turned into '_', may be empty).
 struct Interval {
-  float xmin = 0.0f;
-  float xmax = 0.0f;
+  double xmin = 0.0;
+  double xmax = 0.0;
   std::string label;
 };
 
@@ -51,6 +52,7 @@ enum class ConvertStatus {
   kWritten,           // the label file was written (possibly header only)
   kNoExtension,       // the file name has no '.'; nothing touched
   kOutputIsInput,     // the derived label path names the input itself; nothing touched
+  kOutputNotOurs,     // the derived label path holds a TextGrid; nothing touched
   kCannotOpenInput,   // nothing touched
   kCannotWriteOutput  // the old label file, if any, is left as it was
 };
@@ -63,9 +65,10 @@ struct ConvertResult {
 };
 
 // Converts tier `tierNumber` of the TextGrid at `path` into the label file at
-// LabelPathFor(path). The label file is written under a temporary name in the same folder
-// and renamed over the old one. When `echo` is given, writes the console program's lines
-// to it: "in: %s out: %s tier_number: %i", "%i intervals" (when the tier was found) and
+// LabelPathFor(path). A label path that is the input by another name (case, links, "./")
+// or holds a TextGrid is refused. The label file is written under a temporary name in the
+// same folder and renamed over the old one. When `echo` is given, writes the console program's
+// lines to it: "in: %s out: %s tier_number: %i", "%i intervals" (when the tier was found) and
 // "%f %f %s" per interval.
 ConvertResult ConvertTextGrid(const std::string& path, int tierNumber, std::ostream* echo);
 

@@ -1,10 +1,11 @@
 // wav2f0: writes the f0_ascii contour of a recording with the built-in pitch tracker.
 //   wav2f0 [--min-f0 HZ] [--max-f0 HZ] [--channel N|mix] [--help] [--version] [--]
 //          recording [output.f0_ascii]
-// The recording is any file libsndfile reads. A file of several channels needs --channel:
-// a number (from 1) takes that channel, "mix" averages them all.
-// A Praat Pitch file (text, short text, binary or UTF-16) in place of the recording is
-// converted instead, with Praat's values at the line times (formats/praat_pitch.h).
+// The recording is any file libsndfile reads. Several channels are mixed to mono (said on
+// stderr); --channel N (from 1) takes channel N instead, "--channel mix" mixes.
+// A Praat Pitch file (text, short text, binary or UTF-16) or PitchTier file (text, short
+// text, binary) in place of the recording is converted instead, with Praat's values at
+// the line times (formats/praat_pitch.h, formats/pitch_tier.h).
 // Line k describes the time k x 10 ms. Exit status 0 on success, 1 on any error.
 #include <charconv>
 #include <cmath>
@@ -16,7 +17,9 @@
 #include "base/paths.h"
 #include "base/version.h"
 #include "formats/f0_ascii.h"
+#include "formats/pitch_tier.h"
 #include "formats/praat_pitch.h"
+#include "formats/praat_values.h"
 #include "formats/sound_file.h"
 #include "formats/text_encoding.h"
 #include "pitch/compute_f0.h"
@@ -72,12 +75,26 @@ bool IsPraatObjectFile(const std::string& path) {
 }
 
 int ConvertPitch(const std::string& pitchPath, const std::string& outPath) {
-  const base::Result<formats::praat_pitch::Pitch> pitch = formats::praat_pitch::Read(pitchPath);
-  if (!pitch.ok()) {
-    std::cerr << "wav2f0: " << pitch.message() << '\n';
-    return 1;
+  std::vector<formats::F0AsciiFrame> lines;
+  const base::Result<std::string> bytes = base::ReadWholeFile(pitchPath);
+  std::string className;
+  if (bytes.ok() && formats::praat_values::Values::Open(*bytes, className) &&
+      className == "PitchTier") {
+    const base::Result<formats::pitch_tier::PitchTier> tier =
+        formats::pitch_tier::Parse(*bytes, pitchPath);
+    if (!tier.ok()) {
+      std::cerr << "wav2f0: " << tier.message() << '\n';
+      return 1;
+    }
+    lines = formats::pitch_tier::F0AsciiFramesOf(*tier);
+  } else {
+    const base::Result<formats::praat_pitch::Pitch> pitch = formats::praat_pitch::Read(pitchPath);
+    if (!pitch.ok()) {
+      std::cerr << "wav2f0: " << pitch.message() << '\n';
+      return 1;
+    }
+    lines = formats::praat_pitch::F0AsciiFramesOf(*pitch);
   }
-  const std::vector<formats::F0AsciiFrame> lines = formats::praat_pitch::F0AsciiFramesOf(*pitch);
   const base::Status written = formats::WriteF0Ascii(outPath, lines);
   if (!written.ok()) {
     std::cerr << "wav2f0: " << written.message() << '\n';
@@ -106,7 +123,6 @@ int main(int argc, char** argv) {
   const std::string self = argc > 0 ? argv[0] : "wav2f0";
   pitch::PitchTrackerParams params;  // the tracker's defaults
   formats::sound_file::ReadOptions readOptions;
-  bool channelChosen = false;
   std::vector<std::string> files;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -133,7 +149,6 @@ int main(int argc, char** argv) {
         std::cerr << "wav2f0: --channel needs a channel number from 1 or \"mix\"\n";
         return 1;
       }
-      channelChosen = true;
       ++i;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       std::cerr << "wav2f0: unknown option " << arg << "\nUsage: " << self << kUsage;
@@ -167,11 +182,6 @@ int main(int argc, char** argv) {
     std::cerr << "wav2f0: " << recording.message() << '\n';
     return 1;
   }
-  if (recording->audio.channels > 1 && !channelChosen) {
-    std::cerr << "wav2f0: " << wavPath << ": " << recording->audio.channels
-              << " channels; --channel N takes channel N, --channel mix averages them\n";
-    return 1;
-  }
   if (!recording->channelNote.empty()) {
     std::cerr << "wav2f0: " << wavPath << ": " << recording->channelNote << '\n';
   }
@@ -179,6 +189,12 @@ int main(int argc, char** argv) {
   if (params.maxF0Hz * 2.0 > audio->rateHz) {
     std::cerr << "wav2f0: the highest F0 (" << params.maxF0Hz
               << " Hz) must lie below half the sampling rate of " << wavPath << '\n';
+    return 1;
+  }
+  if (params.maxF0Hz * 2.0 >= params.analysisRateHz) {
+    std::cerr << "wav2f0: the highest F0 (" << params.maxF0Hz
+              << " Hz) must lie below half the analysis rate of " << params.analysisRateHz
+              << " Hz\n";
     return 1;
   }
   const std::vector<pitch::PitchFrame> frames =

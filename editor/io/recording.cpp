@@ -6,12 +6,16 @@
 #include <iostream>
 #include <string_view>
 
+#include "base/files.h"
+#include "base/line_scanner.h"
 #include "base/paths.h"
 #include "core/number_text.h"
 #include "formats/f0_ascii.h"
 #include "formats/label_file.h"
 #include "formats/praat_pitch.h"
 #include "formats/sound_file.h"
+#include "formats/text_encoding.h"
+#include "formats/textgrid.h"
 #include "io/compute_f0.h"
 #include "io/safe_write.h"
 #include "io/text_file.h"
@@ -59,6 +63,33 @@ bool ReadF0(const std::string& path, F0Table& table, LabelsAndF0& out) {
                           " lines without a valid F0 (unvoiced)");
   }
   table = std::move(fresh);
+  return true;
+}
+
+// A file at path that is there but no label file: its first line is not the "separator"
+// header (a forced aligner's transcript "x.lab", say).
+bool IsOtherLabFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const base::Result<std::string> bytes = base::ReadWholeFile(path);
+  if (!bytes.ok()) return false;
+  std::string decoded;
+  return !formats::DecodedText(*bytes, decoded).starts_with("separator");
+}
+
+// The labels of the first interval tier of a TextGrid, as its label file would give them:
+// the end times, blanks turned into '_', "#" for an empty label.
+bool ReadTextGridLabels(const std::string& path, std::vector<SegmentLabel>& labels) {
+  const base::Result<formats::textgrid::IntervalTier> tier = formats::textgrid::Read(path, 1);
+  if (!tier.ok() || !tier->found) return false;
+  labels.clear();
+  for (const formats::textgrid::Interval& iv : tier->intervals) {
+    std::string text = iv.text.empty() ? std::string(formats::label_file::kPause) : iv.text;
+    for (char& ch : text) {
+      if (base::IsBlankChar(ch) || ch == '\n' || ch == '\r') ch = '_';
+    }
+    labels.push_back(SegmentLabel{iv.xmaxS, std::move(text)});
+  }
   return true;
 }
 
@@ -162,8 +193,20 @@ LoadedRecording LoadRecording(const std::string& wavPath, CSpeechFrame& speech, 
     if (conv.status == 0 && std::filesystem::exists(c.pitch, ec))
       Note(rec.diagnostics, conv.message);
   }
-  LabelsAndF0 read = ReadLabelsAndF0(c.label, c.f0Ascii, table);
+  // An x.lab of some other program's (a transcript beside its aligned TextGrid) is not
+  // read: the TextGrid's labels are shown, and x.lab stays as it is.
+  const bool otherLab = IsOtherLabFile(c.label) && std::filesystem::exists(c.textGrid, ec);
+  LabelsAndF0 read = ReadLabelsAndF0(otherLab ? std::string() : c.label, c.f0Ascii, table);
   if (!read.warning.empty()) Note(rec.diagnostics, read.warning);
+  if (otherLab) {
+    if (ReadTextGridLabels(c.textGrid, read.labels)) {
+      read.labelsLoaded = true;
+      Note(rec.diagnostics, "labels from " + c.textGrid + " (" + c.label + " is no label file)");
+    } else {
+      Note(rec.diagnostics,
+           c.label + " is no label file and " + c.textGrid + " holds no interval tier: no labels");
+    }
+  }
   rec.labelsLoaded = read.labelsLoaded;
   rec.f0FromFile = read.f0FromFile;
   rec.labels = std::move(read.labels);

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QWindow>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "base/version.h"
 #include "io/pac_file.h"
@@ -177,15 +179,19 @@ bool CEditorApp::Snapshot(CEditorDlg& dialog, const QString& path) {
   return true;
 }
 
-bool CEditorApp::LoadForBatch(CEditorDlg& dialog, const Options& options) {
+bool CEditorApp::LoadForBatch(CEditorDlg& dialog, const Options& options,
+                              const std::string& wavFile) {
   if (options.wavPath.isEmpty()) return true;
-  const QByteArray wav = options.wavPath.toLocal8Bit();
-  if (!QFileInfo(options.wavPath).isFile()) {
+  const std::string file =
+      wavFile.empty() ? QFile::encodeName(options.wavPath).toStdString() : wavFile;
+  const QByteArray wav(file.c_str());
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
     std::fprintf(stderr, "Pitchwright: cannot read the recording %s: no such file\n",
                  wav.constData());
     return false;
   }
-  dialog.OpenWavPath(options.wavPath);
+  dialog.OpenWavFile(file);
   // An unreadable recording leaves the window without one (its message is on stderr).
   if (dialog.m_wavPath.isEmpty()) {
     std::fprintf(stderr, "Pitchwright: cannot read the recording %s\n", wav.constData());
@@ -193,7 +199,7 @@ bool CEditorApp::LoadForBatch(CEditorDlg& dialog, const Options& options) {
   }
   QString pac = options.pacPath;
   if (pac.isEmpty()) {
-    const QString beside = QString::fromStdString(ProposedPacPath(dialog.m_wavPath.toStdString()));
+    const QString beside = QFile::decodeName(ProposedPacPath(dialog.WavFile()).c_str());
     if (!QFileInfo(beside).isFile()) return true;
     pac = beside;
   }
@@ -240,6 +246,16 @@ int CEditorApp::Run(int argc, char** argv) {
     return 2;
   }
 
+  // The recording's name exactly as given: bytes that are not UTF-8 do not survive a
+  // QString.
+  std::string wavFile = QFile::encodeName(options.wavPath).toStdString();
+  for (int i = argc - 1; i >= 1 && !options.wavPath.isEmpty(); --i) {
+    if (QString::fromLocal8Bit(argv[i]) == options.wavPath) {
+      wavFile = argv[i];
+      break;
+    }
+  }
+
   CEditorDlg dialog;
   if (!options.snapshotPath.isEmpty()) {
     BatchPrompts batch;
@@ -252,7 +268,7 @@ int CEditorApp::Run(int argc, char** argv) {
       dialog.resize(options.size);
     }
     dialog.show();
-    const bool loaded = LoadForBatch(dialog, options);
+    const bool loaded = LoadForBatch(dialog, options, wavFile);
     const bool written = loaded && Snapshot(dialog, options.snapshotPath);
     dialog.SetPrompts(nullptr);
     return written ? 0 : 1;
@@ -262,7 +278,7 @@ int CEditorApp::Run(int argc, char** argv) {
     dialog.SetPrompts(&batch);
     dialog.SetPraatAtStart(false);
     dialog.OnInitDialog();
-    const bool loaded = LoadForBatch(dialog, options);
+    const bool loaded = LoadForBatch(dialog, options, wavFile);
     QString error;
     if (loaded) {
       FigureOptions figure;
@@ -283,8 +299,7 @@ int CEditorApp::Run(int argc, char** argv) {
   dialog.OnInitDialog();
   if (!options.wavPath.isEmpty()) {
     QMetaObject::invokeMethod(
-        &dialog, [&dialog, path = options.wavPath] { dialog.OpenWavPath(path); },
-        Qt::QueuedConnection);
+        &dialog, [&dialog, wavFile] { dialog.OpenWavFile(wavFile); }, Qt::QueuedConnection);
   }
   dialog.exec();
   return 0;

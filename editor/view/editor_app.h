@@ -52,7 +52,10 @@ class CEditorApp {
 
   // Opens the recording and the PAC file of options in the dialog for a snapshot or a
   // figure. False, with a message on standard error, when either cannot be read.
-  static bool LoadForBatch(CEditorDlg& dialog, const Options& options);
+  // wavFile: the recording's name as bytes (argv), when it differs from what
+  // options.wavPath can hold; empty: options.wavPath.
+  static bool LoadForBatch(CEditorDlg& dialog, const Options& options,
+                           const std::string& wavFile = {});
 };
 
 }  // namespace editor

@@ -340,6 +340,7 @@ void CEditorDlg::OnInitDialog() {
   scroll->setValue(0);
   // 7. No recording, no selection.
   m_wavPath.clear();
+  m_wavFile.clear();
   m_selPhrase = 0;
   m_selTone = 0;
   // 8. Slider ranges.

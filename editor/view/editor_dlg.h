@@ -191,6 +191,12 @@ class CEditorDlg : public CDialogBase {
   void OnOpenWav();
   // Opens the recording at path as "Open Wav" does after its dialog.
   void OpenWavPath(const QString& path);
+  // The same for a name as the file system spells it: any bytes, UTF-8 or not (a name
+  // from the command line), never decoded and encoded again.
+  void OpenWavFile(const std::string& path);
+  // The open recording's name for the file system: the bytes it was opened with, or
+  // m_wavPath in Qt's encoding of file names when that was set otherwise.
+  std::string WavFile() const;
   void LoadRecording();
   void OnOpenPac();
   void OnSavePac();
@@ -307,7 +313,8 @@ class CEditorDlg : public CDialogBase {
   F0Table m_f0Table;
   CSpeechFrame m_speech;
 
-  QString m_wavPath;
+  QString m_wavPath;  // for the dialogs and the title; WavFile() for the file system
+  std::string m_wavFile;
   QString m_wavDir;
   QString m_wavTitle;
 

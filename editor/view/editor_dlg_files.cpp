@@ -1,10 +1,12 @@
 // Opening a recording with its companion files, and the PAC and CSV parameter files.
 // The files are read and written by io (recording, pac_file, csv_set); these handlers
 // ask, fill the panels, report and refresh.
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 
 #include "io/companion_names.h"
@@ -38,20 +40,38 @@ void CEditorDlg::OnOpenWav() {
 }
 
 void CEditorDlg::OpenWavPath(const QString& path) {
+  OpenWavFile(QFile::encodeName(path).toStdString());
+}
+
+std::string CEditorDlg::WavFile() const {
+  if (!m_wavFile.empty() && QFile::decodeName(QByteArray::fromStdString(m_wavFile)) == m_wavPath) {
+    return m_wavFile;
+  }
+  return QFile::encodeName(m_wavPath).toStdString();
+}
+
+void CEditorDlg::OpenWavFile(const std::string& path) {
   // The chosen name is taken over before the check, so that the next dialog starts
   // with it; an unreadable file gives the names of the open recording back below.
   const QString keptPath = m_wavPath, keptDir = m_wavDir, keptTitle = m_wavTitle;
-  const QFileInfo info(path);
-  m_wavPath = info.absoluteFilePath();
-  m_wavTitle = QString::fromStdString(RecordingTitle(m_wavPath.toStdString()));
-  m_wavDir = QString::fromStdString(RecordingDir(m_wavPath.toStdString()));
-  if (!info.isFile()) {
+  const std::string keptFile = m_wavFile;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  m_wavFile = ec ? path : absolute.string();
+  const auto shown = [](const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
+  };
+  m_wavPath = shown(m_wavFile);
+  m_wavTitle = shown(RecordingTitle(m_wavFile));
+  m_wavDir = shown(RecordingDir(m_wavFile));
+  if (!std::filesystem::is_regular_file(m_wavFile, ec)) {
     Prompts().MessageBox(this, kWaveNotFound, MsgButtons::kOk);
     return;
   }
 
   if (!LoadRecordingFiles()) {
     m_wavPath = keptPath;
+    m_wavFile = keptFile;
     m_wavDir = keptDir;
     m_wavTitle = keptTitle;
     return;
@@ -75,7 +95,7 @@ void CEditorDlg::LoadRecording() { LoadRecordingFiles(); }
 
 bool CEditorDlg::LoadRecordingFiles() {
   const LoadedRecording rec =
-      editor::LoadRecording(m_wavPath.toStdString(), m_speech, m_f0Table, PraatServices());
+      editor::LoadRecording(WavFile(), m_speech, m_f0Table, PraatServices());
   if (!rec.diagnostics.empty()) std::cerr << "Pitchwright: " << rec.diagnostics << "\n";
   if (rec.status != 1) {
     // The open recording, its samples, F0 and panels stay as they are.
@@ -127,7 +147,7 @@ bool CEditorDlg::LoadRecordingFiles() {
 }
 
 void CEditorDlg::LoadCsvSet() {
-  const CsvSetResult set = editor::LoadCsvSet(m_wavPath.toStdString(), m_params, std::cout);
+  const CsvSetResult set = editor::LoadCsvSet(WavFile(), m_params, std::cout);
   m_toneCsvPath = QString::fromStdString(set.tonePath);
   m_phraseCsvPath = QString::fromStdString(set.phrasePath);
   m_paramCsvPath = QString::fromStdString(set.paramPath);
@@ -143,7 +163,7 @@ void CEditorDlg::LoadCsvSet() {
 void CEditorDlg::LoadPac() {
   // One undo step: the model before the file was read comes back with Undo.
   m_doc.BeginStep();
-  const PacReadResult read = ReadPacFile(m_pacPath.toStdString(), m_params);
+  const PacReadResult read = ReadPacFile(QFile::encodeName(m_pacPath).toStdString(), m_params);
   if (read.status == 1) m_doc.MarkSaved();  // a failed read leaves the model as it was
   m_doc.EndStep();
   m_alpha = FirstAlpha(m_params);
@@ -156,7 +176,7 @@ void CEditorDlg::LoadPac() {
 }
 
 void CEditorDlg::OnOpenPac() {
-  const QString proposed = QString::fromStdString(ProposedPacPath(m_wavPath.toStdString()));
+  const QString proposed = QString::fromStdString(ProposedPacPath(WavFile()));
   const auto chosen = Prompts().OpenFileName(this, proposed, kPacOpenFilter);
   if (!chosen || chosen->isEmpty()) return;
   m_pacPath = *chosen;
@@ -174,10 +194,10 @@ void CEditorDlg::OnOpenPac() {
 void CEditorDlg::OnSavePac() { SavePac(); }
 
 bool CEditorDlg::SavePac() {
-  const QString proposed = QString::fromStdString(ProposedPacPath(m_wavPath.toStdString()));
+  const QString proposed = QString::fromStdString(ProposedPacPath(WavFile()));
   const auto chosen = Prompts().SaveFileName(this, proposed, kPacSaveFilter);
   if (!chosen || chosen->isEmpty()) return false;
-  m_pacPath = QString::fromStdString(SavePacPath(chosen->toStdString()));
+  m_pacPath = QString::fromStdString(SavePacPath(QFile::encodeName(*chosen).toStdString()));
   if (QFileInfo::exists(m_pacPath) &&
       Prompts().MessageBox(this, QString::fromUtf8(kPacOverwriteQuestion), MsgButtons::kYesNoCancel,
                            MsgIcon::kQuestion) != MsgResult::kYes) {
@@ -185,7 +205,7 @@ bool CEditorDlg::SavePac() {
   }
   m_params.frameCount = static_cast<int>(m_f0Table.RowCount());
   // The file is replaced only by a complete one; a failure is said, not passed over.
-  const FileResult written = WritePacFile(m_pacPath.toStdString(), m_params);
+  const FileResult written = WritePacFile(QFile::encodeName(m_pacPath).toStdString(), m_params);
   if (written.status == 1) m_doc.MarkSaved();
   Warn(*this, written.message);
   UpdateTitle();

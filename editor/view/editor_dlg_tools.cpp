@@ -61,7 +61,7 @@ double RecordingLengthS(const std::string& wavPath) {
 // Praat resynthesise the open recording into outputPath. Returns the message for the
 // user, empty on success.
 std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::path& outputPath) {
-  const std::string wav = dlg.m_wavPath.toStdString();
+  const std::string wav = dlg.WavFile();
   const CompanionPaths companions = CompanionsOf(wav);
   // The Manipulation needs the recording's Pitch; it is missing when Praat did not run
   // as the recording was opened.
@@ -91,23 +91,22 @@ void CEditorDlg::EnsurePraat() {
 }
 
 void CEditorDlg::RequestPitch(const QString& wavPath) {
-  m_praat.RequestPitch(wavPath.toStdString());
+  m_praat.RequestPitch(QFile::encodeName(wavPath).toStdString());
 }
 
 RecordingServices CEditorDlg::PraatServices() {
   RecordingServices services;
   services.ensurePraat = [this] { EnsurePraat(); };
-  services.requestPitch = [this](const std::string& wavPath) {
-    RequestPitch(QString::fromStdString(wavPath));
-  };
+  // The name goes to Praat as the file system spells it.
+  services.requestPitch = [this](const std::string& wavPath) { m_praat.RequestPitch(wavPath); };
   return services;
 }
 
 void CEditorDlg::OnReSynthesis() {
   EnsurePraat();
   if (m_wavPath.isEmpty()) return;
-  const fs::path dir = m_wavDir.toStdString();
-  const std::string title = m_wavTitle.toStdString();
+  const fs::path dir = RecordingDir(WavFile());
+  const std::string title = RecordingTitle(WavFile());
   const fs::path output = dir / ("Syn_" + title + ".Wav");
   // The model goes into a private folder: a PitchTier of the user's own beside the
   // recording stays as it is.
@@ -129,7 +128,7 @@ void CEditorDlg::OnReSynthesis() {
 void CEditorDlg::OnSaveWav() {
   QString proposed;
   if (!m_wavPath.isEmpty()) {
-    proposed = QString::fromStdString(RecordingBase(m_wavPath.toStdString())) + "_out.wav";
+    proposed = QString::fromStdString(RecordingBase(WavFile())) + "_out.wav";
   }
   const auto chosen = Prompts().SaveFileName(this, proposed, kSaveWavFilter);
   if (!chosen) return;
@@ -161,7 +160,7 @@ void CEditorDlg::OnSaveWav() {
 }
 
 void CEditorDlg::OnAutoPac() {
-  const std::string wav = m_wavPath.toStdString();
+  const std::string wav = WavFile();
   if (!fs::exists(F0PathFor(wav))) {
     Prompts().MessageBox(this, kF0NotFound, MsgButtons::kOk);
     return;

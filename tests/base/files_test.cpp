@@ -175,3 +175,31 @@ TEST(ScopedTempDir, RemovesItselfWithWhatItHolds) {
 
 }  // namespace
 }  // namespace base
+
+TEST(SameFile, OneFileByEveryName) {
+  const base::ScopedTempDir dir("same-file");
+  const std::string a = dir.File("a.TextGrid");
+  std::ofstream(a) << "x";
+  std::ofstream(dir.File("b.TextGrid")) << "x";
+  std::filesystem::create_symlink(a, dir.File("link.lab"));
+  std::filesystem::create_hard_link(a, dir.File("hard.lab"));
+  std::filesystem::create_directory(dir.File("sub"));
+  struct Case {
+    std::string other;
+    bool same;
+  };
+  const Case cases[] = {
+      {a, true},
+      {dir.File("sub/../a.TextGrid"), true},
+      {dir.File("./a.TextGrid"), true},
+      {dir.File("link.lab"), true},
+      {dir.File("hard.lab"), true},
+      {dir.File("b.TextGrid"), false},
+      {dir.File("none.lab"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    EXPECT_EQ(base::SameFile(a, c.other), c.same);
+  }
+  EXPECT_FALSE(base::SameFile(dir.File("none.lab"), dir.File("none.lab")));
+}

@@ -192,9 +192,10 @@ TEST_F(ComputeF0Test, Wav2f0Errors) {
 
   const RunResult stereo =
       RunProgram({kWav2f0, (kWav / "stereo.wav").string(), (dir_ / "x.f0_ascii").string()}, dir_);
-  EXPECT_EQ(stereo.status, 1);
-  EXPECT_THAT(stereo.err, HasSubstr("2 channels"));
-  EXPECT_FALSE(fs::exists(dir_ / "x.f0_ascii"));
+  EXPECT_EQ(stereo.status, 0);
+  EXPECT_THAT(stereo.err, HasSubstr("2 channels averaged into one"));
+  EXPECT_TRUE(fs::exists(dir_ / "x.f0_ascii"));
+  fs::remove(dir_ / "x.f0_ascii");
 
   const RunResult missing = RunProgram({kWav2f0, (dir_ / "none.wav").string()}, dir_);
   EXPECT_EQ(missing.status, 1);

@@ -2,7 +2,7 @@
 # Installs the build into a temporary prefix, makes it read-only and runs every installed
 # program from another folder, as an unprivileged user when run as root: --help and
 # --version of each, a Conturon run that finds its filter in share/pitchwright, pacconv on
-# its PAC file, and the editor's Auto Pac (AUTO_PAC: its code without the window, given
+# its PAC file, the Python module, and the editor's Auto Pac (AUTO_PAC: its code without the window, given
 # the installed bin/ as the editor's folder) through the installed Contura and Conturon.
 #   check-install.sh BUILD_DIR SOURCE_DIR AUTO_PAC
 set -euo pipefail
@@ -84,6 +84,14 @@ fi
 case $out in *"It said: "*"No commands were loaded.") ;; *) echo "Auto Pac, read-only folder: $out"; fail=1 ;; esac
 [ -s "$work/state/pitchwright/interpolation.txt" ] || { echo "Auto Pac: no log in the state folder"; fail=1; }
 chmod u+w "$ro"
+
+# The Python module, when built, from the installed package folder.
+if [ -d "$prefix/lib/python3/dist-packages/pitchwright" ]; then
+  if ! out=$(run env PYTHONPATH="$prefix/lib/python3/dist-packages" /usr/bin/python3 -c \
+    'import pitchwright as pw; r = pw.extract(pw.read_f0_ascii("take.f0_ascii")); print(len(r.accents))' 2>&1); then
+    echo "installed Python module failed: $out"; fail=1
+  fi
+fi
 
 for f in share/applications/pitchwright.desktop share/icons/hicolor/scalable/apps/pitchwright.svg \
   share/pitchwright/accent1Hz.fir share/pitchwright/conturon-batch-job share/doc/pitchwright/copyright; do

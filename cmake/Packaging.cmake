@@ -57,7 +57,9 @@ if(BUILD_EDITOR)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 endif()
 
-# Who the package names as its maintainer (and in its changelog).
+# Who the package names as its maintainer (and in its changelog). A placeholder: whoever
+# publishes a package sets their own (-DPROJECT_MAINTAINER="Name <address>", or
+# PITCHWRIGHT_MAINTAINER for scripts/package-deb.sh).
 set(PROJECT_MAINTAINER "Pitchwright developers <pitchwright@example.org>"
     CACHE STRING "Maintainer of the Debian package: Name <address>")
 
@@ -93,15 +95,27 @@ set(CPACK_PACKAGE_DESCRIPTION
     "command-response model of F0: Conturon and Contura find phrase and accent\n"
     "commands in an F0 contour, Pitchwright edits them over the waveform and F0,\n"
     "tierconv converts TextGrid tiers into label files, wav2f0 tracks F0 without\n"
-    "Praat and pwresynth resynthesises stimuli through Praat.")
+    "Praat, pwresynth resynthesises stimuli through Praat, pacconv writes the\n"
+    "commands of a PAC file as TextGrid, table, PitchTier or JSON, and the Python\n"
+    "module pitchwright runs the extraction and reads and writes the files.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# The libraries of the programs and the module (Qt 6 with Svg and Multimedia, FFTW,
+# libsndfile and whatever else they link) come from dpkg-shlibdeps;
+# scripts/check-deb-clean.sh checks on a clean system that each one resolves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# conturon-batch and its job script.
+# conturon-batch and its job script; the Python module, built for one Python version,
+# and NumPy, which it hands its arrays in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, rsync")
+if(BUILD_PYTHON AND Python3_Interpreter_FOUND)
+  math(EXPR python_next "${Python3_VERSION_MINOR} + 1")
+  set(python_version ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${python_version}~), python3 (<< ${Python3_VERSION_MAJOR}.${python_next}), python3-numpy, rsync")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "praat, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "parallel")
 include(CPack)

@@ -3,6 +3,8 @@
 # when missing). With --install it also installs the package with apt-get (root, or sudo)
 # and runs Conturon --version and a headless Pitchwright --snapshot from it.
 #   bash scripts/package-deb.sh [--install]
+# PITCHWRIGHT_MAINTAINER="Name <address>" names the package's maintainer (a placeholder
+# otherwise). scripts/check-deb-clean.sh installs the package on a clean Debian 12.
 # CI may skip this script for time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,7 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr
+  -DCMAKE_INSTALL_PREFIX=/usr ${PITCHWRIGHT_MAINTAINER:+"-DPROJECT_MAINTAINER=$PITCHWRIGHT_MAINTAINER"}
 cmake --build "$build" -j"${JOBS:-5}"
 (cd "$build" && cpack -G DEB)
 deb=$(ls -t "$build"/pitchwright_*.deb | head -n 1)

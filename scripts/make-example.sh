@@ -3,8 +3,8 @@
 # espeak-ng, resampled to 16 kHz mono 16-bit by sox (without dither, so that a remake
 # gives the same samples), a Pitch object from Praat
 # (To Pitch 0.01 80 400, Smooth 10, written as text) and the f0_ascii contour converted
-# from it; then examples/speech.PAC from a full run of the Conturon in build/ (built
-# first with scripts/build.sh).
+# from it by wav2f0; then examples/speech.PAC from a full run of the Conturon in build/
+# (both built first with scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 text="Phoneticians study the melody of speech. Every sentence rises and falls in its own way."
@@ -23,7 +23,7 @@ Smooth... 10
 Write to text file... 'out$'
 PRAAT
 praat --no-pref-files --run "$work/pitch.praat" "$work/speech.wav" "$work/speech.Pitch"
-python3 scripts/pitch-to-f0ascii.py "$work/speech.Pitch" "$work/speech.f0_ascii"
+build/wav2f0/wav2f0 "$work/speech.Pitch" "$work/speech.f0_ascii" >/dev/null
 mkdir -p examples
 cp "$work/speech.wav" "$work/speech.Pitch" "$work/speech.f0_ascii" examples/
 conturon="$PWD/build/extract/Conturon"

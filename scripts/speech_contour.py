@@ -4,7 +4,7 @@
     speech_contour.py OUT "text to speak" [--voice en-us] [--rate 140] [--pitch 50]
 
 writes OUT.wav (espeak-ng), OUT.Pitch (Praat: To Pitch 0.01 80 400, Smooth 10) and
-OUT.f0_ascii (converted by scripts/pitch-to-f0ascii.py). scripts/make-example.sh makes
+OUT.f0_ascii (converted by wav2f0 of build/). scripts/make-example.sh makes
 the bundled example the same way.
 """
 import argparse
@@ -22,7 +22,8 @@ To Pitch... 0.010000 80 400
 Smooth... 10
 Write to text file... 'out$'
 """
-CONVERTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pitch-to-f0ascii.py")
+CONVERTER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build",
+                         "wav2f0", "wav2f0")
 
 
 def main():
@@ -43,7 +44,7 @@ def main():
         subprocess.run(["praat", "--no-pref-files", "--run", s.name, wav, pitch], check=True)
     finally:
         os.unlink(s.name)
-    subprocess.run([sys.executable, CONVERTER, pitch, f0], check=True)
+    subprocess.run([CONVERTER, pitch, f0], check=True, stdout=subprocess.DEVNULL)
     print(f0)
     return 0
 

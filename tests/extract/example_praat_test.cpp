@@ -22,7 +22,7 @@ using testing::TempDir;
 using testing::WriteText;
 
 const std::string kSource = PROJECT_SOURCE_DIR;
-const std::string kConverter = kSource + "/scripts/pitch-to-f0ascii.py";
+const std::string kConverter = std::string(BUILD_ROOT_DIR) + "/wav2f0/wav2f0";
 
 ProgramResult Tool(const std::vector<std::string>& args, const std::string& cwd) {
   return RunProgram("/usr/bin/env", args, cwd);
@@ -59,7 +59,7 @@ TEST(PitchToF0Ascii, ToneThroughPraatGivesItsF0) {
                                     dir.File("tone.wav"), dir.File("tone.Pitch")},
                                    dir.path().string());
   ASSERT_EQ(praat.status, 0) << praat.err;
-  const ProgramResult convert = Tool({"python3", kConverter, "tone.Pitch"}, dir.path().string());
+  const ProgramResult convert = RunProgram(kConverter, {"tone.Pitch"}, dir.path().string());
   ASSERT_EQ(convert.status, 0) << convert.err;
 
   const std::vector<Frame> frames = ParseF0Ascii(ReadText(dir.File("tone.f0_ascii")));
@@ -87,8 +87,8 @@ TEST(PitchToF0Ascii, ToneThroughPraatGivesItsF0) {
 TEST(PitchToF0Ascii, BundledExampleMatchesItsPitchFile) {
   TempDir dir;
   const ProgramResult convert =
-      Tool({"python3", kConverter, kSource + "/examples/speech.Pitch", dir.File("speech.f0_ascii")},
-           dir.path().string());
+      RunProgram(kConverter, {kSource + "/examples/speech.Pitch", dir.File("speech.f0_ascii")},
+                 dir.path().string());
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_EQ(ReadText(dir.File("speech.f0_ascii")), ReadText(kSource + "/examples/speech.f0_ascii"))
       << "remake the example with scripts/make-example.sh";

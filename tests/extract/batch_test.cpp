@@ -51,11 +51,12 @@ void MakeContours(const std::string& folder, const std::vector<std::string>& nam
   ASSERT_EQ(RunProgram("/usr/bin/python3", args, folder).status, 0);
 }
 
-// Runs the batch in folder cwd; env holds NAME=value settings.
+// Runs the batch in folder cwd in the default mode (the runs by hand below are default
+// runs); env holds NAME=value settings.
 ProgramResult RunBatch(std::vector<std::string> args, const std::string& cwd,
                        const std::vector<std::string>& env = {}) {
   std::vector<std::string> all = env;
-  all.insert(all.end(), {"python3", kBatch, "--conturon", ConturonPath()});
+  all.insert(all.end(), {"python3", kBatch, "--conturon", ConturonPath(), "--mode", "default"});
   all.insert(all.end(), args.begin(), args.end());
   return RunProgram("/usr/bin/env", all, cwd);
 }

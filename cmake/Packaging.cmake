@@ -3,7 +3,8 @@
 # entry and icon, the licence, and the Debian package of all of it (cpack -G DEB).
 
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/conturon-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Run by GNU parallel as "bash ./conturon-batch-job"; conturon-batch finds it here.
+# Run as "python3 ./conturon-batch-job" on other machines and imported by conturon-batch,
+# which finds it here.
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/conturon-batch-job
         DESTINATION ${CMAKE_INSTALL_DATADIR}/pitchwright)
 

@@ -39,7 +39,7 @@ done
 seq_end=$EPOCHREALTIME
 
 start=$EPOCHREALTIME
-(cd "$work" && python3 "$here/conturon-batch" --conturon "$conturon" batch >summary.txt 2>&1) ||
+(cd "$work" && python3 "$here/conturon-batch" --mode default --conturon "$conturon" batch >summary.txt 2>&1) ||
   { tail -5 "$work/summary.txt" >&2; exit 1; }
 batch_end=$EPOCHREALTIME
 

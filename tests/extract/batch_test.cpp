@@ -17,6 +17,7 @@
 
 #include "support/capture.h"
 #include "support/program_runner.h"
+#include "support/ssh_server.h"
 #include "support/temp_dir.h"
 
 namespace extract {
@@ -28,6 +29,7 @@ using ::testing::HasSubstr;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
+using testing::SshServer;
 using testing::TempDir;
 using testing::WriteText;
 
@@ -51,11 +53,12 @@ void MakeContours(const std::string& folder, const std::vector<std::string>& nam
   ASSERT_EQ(RunProgram("/usr/bin/python3", args, folder).status, 0);
 }
 
-// Runs the batch in folder cwd; env holds NAME=value settings.
+// Runs the batch in folder cwd in the default mode (the runs by hand below are default
+// runs); env holds NAME=value settings.
 ProgramResult RunBatch(std::vector<std::string> args, const std::string& cwd,
                        const std::vector<std::string>& env = {}) {
   std::vector<std::string> all = env;
-  all.insert(all.end(), {"python3", kBatch, "--conturon", ConturonPath()});
+  all.insert(all.end(), {"python3", kBatch, "--conturon", ConturonPath(), "--mode", "default"});
   all.insert(all.end(), args.begin(), args.end());
   return RunProgram("/usr/bin/env", all, cwd);
 }
@@ -335,82 +338,6 @@ TEST(Batch, LaterEntryPointsStartFromThePacFile) {
   EXPECT_THAT(ReadText(d.File("a.console.txt")), HasSubstr("input pac: "));
   EXPECT_EQ(LineOf(d.File("a.PAC"), 1), "a");
 }
-
-// A private ssh server on a loopback port, with its own host key and one authorized key.
-class SshServer {
- public:
-  SshServer() {
-    if (!fs::exists("/usr/sbin/sshd")) {
-      why_ = "no /usr/sbin/sshd";
-      return;
-    }
-    if (geteuid() == 0 && !fs::exists("/run/sshd")) fs::create_directory("/run/sshd");
-    for (const char* key : {"host", "user"}) {
-      if (RunProgram("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", dir_.File(key)},
-                     dir_.File(""))
-              .status != 0) {
-        why_ = "ssh-keygen failed";
-        return;
-      }
-    }
-    fs::copy_file(dir_.File("user.pub"), dir_.File("authorized_keys"));
-    port_ = FreePort();
-    const std::string user = getenv("USER") != nullptr ? getenv("USER") : "root";
-    WriteText(dir_.File("sshd_config"),
-              "Port " + std::to_string(port_) + "\nListenAddress 127.0.0.1\nHostKey " +
-                  dir_.File("host") + "\nAuthorizedKeysFile " + dir_.File("authorized_keys") +
-                  "\nPidFile " + dir_.File("sshd.pid") +
-                  "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\n"
-                  "StrictModes no\nPermitRootLogin prohibit-password\nMaxStartups 100\n"
-                  "MaxSessions 100\n");
-    WriteText(dir_.File("ssh_config"),
-              "Host batchhost\n  HostName 127.0.0.1\n  Port " + std::to_string(port_) +
-                  "\n  User " + user + "\n  IdentityFile " + dir_.File("user") +
-                  "\n  IdentitiesOnly yes\n  StrictHostKeyChecking no\n"
-                  "  UserKnownHostsFile /dev/null\n  LogLevel ERROR\n  BatchMode yes\n");
-    const ProgramResult s =
-        RunProgram("/usr/sbin/sshd", {"-f", dir_.File("sshd_config"), "-E", dir_.File("sshd.log")},
-                   dir_.File(""));
-    if (s.status != 0) {
-      why_ = "sshd did not start: " + s.err + ReadText(dir_.File("sshd.log"));
-      return;
-    }
-    for (int i = 0; i < 50; ++i) {
-      if (RunProgram("/usr/bin/ssh", {"-F", dir_.File("ssh_config"), "batchhost", "true"},
-                     dir_.File(""))
-              .status == 0)
-        return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    why_ = "no ssh login: " + ReadText(dir_.File("sshd.log"));
-  }
-  ~SshServer() {
-    const std::string pid = ReadText(dir_.File("sshd.pid"));
-    if (!pid.empty()) kill(std::stoi(pid), SIGTERM);
-  }
-  SshServer(const SshServer&) = delete;
-  SshServer& operator=(const SshServer&) = delete;
-
-  const std::string& why_not() const { return why_; }
-  std::string ssh_command() const { return "ssh -F " + dir_.File("ssh_config"); }
-
- private:
-  static int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-  }
-
-  TempDir dir_;
-  int port_ = 0;
-  std::string why_;
-};
 
 // --sshlogin to this machine through a private ssh server: the files go there and back
 // with rsync, and nothing is left behind in the remote login folder.

@@ -164,7 +164,8 @@ TEST_F(PraatLifetimeTest, TheLinkLeavesAPraatStartedByOthersAfterItsOwnEnded) {
 // it started itself is gone when it has ended, one that was running stays.
 TEST_F(PraatLifetimeTest, PitchwrightEndsOnlyThePraatItStarted) {
   const fs::path editor = fs::path(BUILD_ROOT_DIR) / "editor" / "view" / "Pitchwright";
-  ASSERT_TRUE(fs::exists(editor)) << editor;
+  // Builds without the editor (the sanitizer build) have no window to close.
+  if (!fs::exists(editor)) GTEST_SKIP() << "the editor is not built: " << editor;
   ScopedEnv headless("QT_QPA_PLATFORM", "offscreen");
   struct Case {
     const char* name;

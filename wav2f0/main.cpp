@@ -186,6 +186,11 @@ int main(int argc, char** argv) {
     std::cerr << "wav2f0: " << wavPath << ": " << recording->channelNote << '\n';
   }
   const formats::WavAudio* audio = &recording->audio;
+  // A recording without samples has no contour; an empty file would pass for one.
+  if (audio->samples.empty()) {
+    std::cerr << "wav2f0: " << wavPath << ": the recording holds no samples\n";
+    return 1;
+  }
   if (params.maxF0Hz * 2.0 > audio->rateHz) {
     std::cerr << "wav2f0: the highest F0 (" << params.maxF0Hz
               << " Hz) must lie below half the sampling rate of " << wavPath << '\n';

@@ -13,6 +13,7 @@
 #include "io/recording.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
+#include "support/wav.h"
 
 namespace fs = std::filesystem;
 using editor::CSpeechFrame;
@@ -228,6 +229,23 @@ TEST_F(ComputeF0Test, Wav2f0Errors) {
   EXPECT_EQ(same.status, 1);
   EXPECT_THAT(same.err, HasSubstr("would replace the recording"));
   EXPECT_EQ(fs::file_size(self), fs::file_size(kWav / "tone-220hz-1s.wav"));
+}
+
+// A recording without samples has no contour: an error, and no empty contour that would
+// pass for one (plain and A-law, as the header says).
+TEST_F(ComputeF0Test, Wav2f0RefusesARecordingWithoutSamples) {
+  for (const std::uint16_t tag : {std::uint16_t{1}, std::uint16_t{6}}) {
+    SCOPED_TRACE(tag);
+    test_support::WavSpec spec;
+    spec.formatTag = tag;
+    spec.bits = tag == 1 ? 16 : 8;
+    const fs::path wav = dir_ / "empty.wav";
+    std::ofstream(wav, std::ios::binary) << test_support::MakeWav(spec);
+    const RunResult r = RunProgram({kWav2f0, wav.string()}, dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("holds no samples"));
+    EXPECT_FALSE(fs::exists(dir_ / "empty.f0_ascii"));
+  }
 }
 
 TEST_F(ComputeF0Test, OpeningARecordingWithoutF0FileComputesIt) {

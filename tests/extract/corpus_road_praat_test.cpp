@@ -210,6 +210,9 @@ class CorpusRoad : public ::testing::Test {
     delete corpus_;
   }
   void SetUp() override {
+    // The road makes figures with the editor, which builds without Qt (the sanitizer
+    // build) lack.
+    if (!fs::exists(kBuild + "/editor/view/Pitchwright")) GTEST_SKIP() << "the editor is not built";
     if (first_ == nullptr) GTEST_SKIP() << "the corpus could not be made (espeak-ng, sox)";
   }
   static std::string Out() { return corpus_->top.File("out"); }

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/editor_document.h"
@@ -231,6 +232,10 @@ class CEditorDlg : public CDialogBase {
   void OnAutoPac();
   // Makes the Praat link ready (may ask where Praat is).
   void EnsurePraat();
+  // Runs a request of the Praat link on a thread of its own with the busy box of
+  // busy_run.h (Cancel stops the link's wait) and returns its outcome; the window takes
+  // no input meanwhile.
+  bool RunPraat(const QString& text, const std::function<bool()>& request);
   // Has Praat write the recording's Pitch file (opening a recording without one).
   void RequestPitch(const QString& wavPath);
   // What opening a recording needs of Praat: EnsurePraat and RequestPitch of this window.

@@ -122,76 +122,127 @@ bool IsExecutableFile(const fs::path& path) {
   return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
 }
 
-ProcessResult RunProcess(const ProcessRequest& request) {
-  ProcessResult result;
-  const std::string name = request.program.filename().string();
+StartedProcess::StartedProcess(const ProcessRequest& request)
+    : m_name(request.program.filename().string()),
+      m_timeout(request.timeout),
+      m_settle(request.settle) {
+  ProcessResult failed;
   std::error_code ec;
   if (!fs::exists(request.program, ec)) {
-    result.outcome = ProcessOutcome::NotFound;
-    result.message = "The program \"" + request.program.string() + "\" was not found.";
-    return result;
+    failed.outcome = ProcessOutcome::NotFound;
+    failed.message = "The program \"" + request.program.string() + "\" was not found.";
+    m_result = failed;
+    return;
   }
   if (!request.workingDir.empty() && !fs::is_directory(request.workingDir, ec)) {
-    result.outcome = ProcessOutcome::StartFailed;
-    result.message = "The program \"" + name + "\" could not be started: its working folder \"" +
+    failed.outcome = ProcessOutcome::StartFailed;
+    failed.message = "The program \"" + m_name + "\" could not be started: its working folder \"" +
                      request.workingDir.string() + "\" does not exist.";
-    return result;
+    m_result = failed;
+    return;
   }
 
   SpawnSetup setup;
   setup.SetFlags(POSIX_SPAWN_SETPGROUP);
   setup.SetStreams(request.outputPath, request.errorPath);
   setup.SetWorkingDir(request.workingDir);
-  pid_t pid = -1;
-  if (const int error = setup.Spawn(request.program, request.arguments, &pid); error != 0) {
-    result.outcome = ProcessOutcome::StartFailed;
-    result.message = "The program \"" + request.program.string() +
+  if (const int error = setup.Spawn(request.program, request.arguments, &m_pid); error != 0) {
+    m_pid = -1;
+    failed.outcome = ProcessOutcome::StartFailed;
+    failed.message = "The program \"" + request.program.string() +
                      "\" could not be started: " + std::strerror(error) + ".";
-    return result;
+    m_result = failed;
+    return;
   }
+  m_deadline = Clock::now() + m_timeout;
+}
 
-  const auto deadline = Clock::now() + request.timeout;
+StartedProcess::~StartedProcess() { Stop(); }
+
+void StartedProcess::Finish(ProcessOutcome outcome, int status) {
+  ProcessResult result;
+  result.outcome = outcome;
+  if (outcome == ProcessOutcome::TimedOut) {
+    result.message = m_name + " did not end within " + SecondsText(m_timeout) + " and was stopped.";
+  } else if (outcome == ProcessOutcome::Stopped) {
+    result.message = m_name + " was stopped before it ended.";
+  } else if (WIFSIGNALED(status)) {
+    result.outcome = ProcessOutcome::Crashed;
+    result.signal = WTERMSIG(status);
+    result.message = m_name + " ended by signal " + std::to_string(result.signal) + " (" +
+                     strsignal(result.signal) + ").";
+  } else {
+    result.outcome = ProcessOutcome::Exited;
+    result.exitStatus = WEXITSTATUS(status);
+    if (result.exitStatus != 0) {
+      result.message = m_name + " ended with status " + std::to_string(result.exitStatus) + ".";
+    }
+  }
+  m_result = result;
+}
+
+std::optional<ProcessResult> StartedProcess::Poll() {
+  if (m_settleUntil) {
+    if (Clock::now() < *m_settleUntil) return std::nullopt;
+    m_settleUntil.reset();
+    Finish(ProcessOutcome::Exited, 0);
+  }
+  if (m_result) return m_result;
   int status = 0;
+  pid_t done = waitpid(m_pid, &status, WNOHANG);
+  while (done < 0 && errno == EINTR) done = waitpid(m_pid, &status, WNOHANG);
+  if (done == m_pid) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && m_settle.count() > 0) {
+      m_settleUntil = Clock::now() + m_settle;
+      return std::nullopt;
+    }
+    Finish(ProcessOutcome::Exited, status);
+    return m_result;
+  }
+  if (done < 0) {
+    ProcessResult lost;
+    lost.outcome = ProcessOutcome::StartFailed;
+    lost.message =
+        "The run of \"" + m_name + "\" could not be followed: " + std::strerror(errno) + ".";
+    m_result = lost;
+    return m_result;
+  }
+  if (Clock::now() >= m_deadline) {
+    // The whole process group, so that programs it started end too.
+    kill(-m_pid, SIGKILL);
+    kill(m_pid, SIGKILL);
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Finish(ProcessOutcome::TimedOut, 0);
+    return m_result;
+  }
+  return std::nullopt;
+}
+
+void StartedProcess::Stop() {
+  if (m_settleUntil) {
+    // Ended normally already: what it left stays, only the wait is cut short.
+    m_settleUntil.reset();
+    Finish(ProcessOutcome::Exited, 0);
+    return;
+  }
+  if (m_result || m_pid <= 0) return;
+  int status = 0;
+  kill(-m_pid, SIGKILL);
+  kill(m_pid, SIGKILL);
+  while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  Finish(ProcessOutcome::Stopped, 0);
+}
+
+ProcessResult RunProcess(const ProcessRequest& request) {
+  StartedProcess run(request);
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) {
-      result.outcome = ProcessOutcome::StartFailed;
-      result.message =
-          "The run of \"" + name + "\" could not be followed: " + std::strerror(errno) + ".";
-      return result;
-    }
-    if (Clock::now() >= deadline) {
-      // The whole process group, so that programs it started end too.
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      result.outcome = ProcessOutcome::TimedOut;
-      result.message =
-          name + " did not end within " + SecondsText(request.timeout) + " and was stopped.";
-      return result;
-    }
+    if (std::optional<ProcessResult> result = run.Poll()) return *result;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
-
-  if (WIFSIGNALED(status)) {
-    result.outcome = ProcessOutcome::Crashed;
-    result.signal = WTERMSIG(status);
-    result.message = name + " ended by signal " + std::to_string(result.signal) + " (" +
-                     strsignal(result.signal) + ").";
-    return result;
-  }
-  result.outcome = ProcessOutcome::Exited;
-  result.exitStatus = WEXITSTATUS(status);
-  if (result.exitStatus != 0) {
-    result.message = name + " ended with status " + std::to_string(result.exitStatus) + ".";
-    return result;
-  }
-  std::this_thread::sleep_for(request.settle);
-  return result;
 }
 
 DetachedStart StartDetached(const fs::path& program, const std::vector<std::string>& arguments,
@@ -252,6 +303,8 @@ Status ProcessResult::status() const {
       return Error(ErrorKind::kTimedOut, message);
     case ProcessOutcome::NotFound:
       return Error(ErrorKind::kNotFound, message);
+    case ProcessOutcome::Stopped:
+      return Error(ErrorKind::kCancelled, message);
     case ProcessOutcome::StartFailed:
       break;
   }

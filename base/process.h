@@ -1,5 +1,6 @@
 // Starting outside programs with an argument vector (never through a shell): a run that
-// the caller waits for with a bound, and a detached start for long-lived programs.
+// the caller waits for with a bound, the same run followed without waiting (so that a
+// window stays responsive and can stop it), and a detached start for long-lived programs.
 #pragma once
 
 #include <sys/types.h>
@@ -37,6 +38,7 @@ enum class ProcessOutcome {
   TimedOut,     // did not end within the timeout and was killed
   NotFound,     // no program file at the path
   StartFailed,  // the file exists but could not be started (rights, format, folder)
+  Stopped,      // stopped by the caller (StartedProcess::Stop) before it ended
 };
 
 struct ProcessResult {
@@ -48,13 +50,46 @@ struct ProcessResult {
   std::string message;
   bool ok() const { return outcome == ProcessOutcome::Exited && exitStatus == 0; }
   // The outcome as a Status: kNotFound, kIo (could not start), kCrashed, kTimedOut or
-  // kFailed (a status other than 0), with the message above.
+  // kFailed (a status other than 0) or kCancelled (stopped by the caller), with the
+  // message above.
   Status status() const;
 };
 
 // Starts the program in the working folder (in a process group of its own), waits for
 // it at most request.timeout and then request.settle more after a normal end.
 ProcessResult RunProcess(const ProcessRequest& request);
+
+// The run of RunProcess without the wait: the program starts in the constructor, Poll
+// tells without blocking whether it has ended, and Stop ends it with every program it
+// started (its process group). A program still running when the object goes is stopped.
+class StartedProcess {
+ public:
+  explicit StartedProcess(const ProcessRequest& request);
+  ~StartedProcess();
+  StartedProcess(const StartedProcess&) = delete;
+  StartedProcess& operator=(const StartedProcess&) = delete;
+
+  // Nothing while the program runs (or settles after a normal end), else its result:
+  // as RunProcess gives it, TimedOut once the timeout has passed (the program is then
+  // killed), Stopped after Stop.
+  std::optional<ProcessResult> Poll();
+  // Kills the program's process group and reaps the program; Poll then gives Stopped.
+  // Nothing happens once the program has ended.
+  void Stop();
+  // The process id while the program runs, else -1.
+  pid_t pid() const { return m_result ? -1 : m_pid; }
+
+ private:
+  void Finish(ProcessOutcome outcome, int status);
+
+  std::string m_name;
+  pid_t m_pid = -1;
+  std::chrono::steady_clock::time_point m_deadline;
+  std::chrono::milliseconds m_timeout;
+  std::chrono::milliseconds m_settle;
+  std::optional<std::chrono::steady_clock::time_point> m_settleUntil;
+  std::optional<ProcessResult> m_result;
+};
 
 // A program started in a session of its own, with standard streams on /dev/null, that
 // outlives the caller. environment holds "NAME=value" entries that replace or add to

@@ -22,6 +22,7 @@ enum class ErrorKind {
   kFailed,       // an outside program ended with a status other than 0
   kUnavailable,  // an outside program is not running or cannot be reached
   kRefused,      // the request itself is not allowed (e.g. unsafe text)
+  kCancelled,    // the user stopped the run
 };
 
 class Status {

@@ -102,14 +102,9 @@ void DragPhraseHandle(PhraseCmdList& phrases, int pos, int code, double t, doubl
       if (code == kHandlePhraseTop) c.Ap = v;
       const double lastUpper = code == kHandlePhraseTop ? phraseEndS : kOpenBoundS;
       const double upper = pos < m ? phrases.ItemAt(pos + 1).T0 : lastUpper;
-      const double d = c.T0e - c.T0;
-      if (lower < t && t < upper) {
-        c.T0 = t;
-        // The end follows a later onset while it stays inside the recording's range; it
-        // never moves earlier with the onset, which would cut the phrase component off
-        // inside the contour and leave a step in the model.
-        if (t + d > c.T0e && t + d > 0.0 && t + d < phraseEndS) c.T0e = t + d;
-      }
+      // Only the onset moves: the end is where the user put it (or the file had it), and
+      // only its own mark moves it.
+      if (lower < t && t < upper) c.T0 = t;
       break;
     }
     case kHandlePhraseEnd: {

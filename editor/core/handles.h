@@ -152,8 +152,9 @@ bool HitBaseline(double fbHz, double lnAtPointer);
 void DragToneHandle(ToneCmdList& tones, int pos, int code, double t, double v, double downT);
 
 // One move of a phrase handle drag of command pos. phraseEndS is the end of the phrase
-// panel's full time range, which bounds T0 of the last command and every T0e. Moving the
-// onset earlier leaves T0e where it is.
+// panel's full time range, which bounds T0 of the last command and every T0e. The top
+// and the line move the onset (the top also the amplitude) and leave T0e where it is; only
+// the end mark moves T0e.
 void DragPhraseHandle(PhraseCmdList& phrases, int pos, int code, double t, double v,
                       double phraseEndS);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/number_text.h"
 
@@ -100,6 +101,53 @@ void MakeStepTicks(AxisLabels& labels, double from, double to, double step, cons
   for (int i = 0; i < n; ++i) {
     const double value = static_cast<double>(first + i) * step;
     labels.SetLabel(i, value, FormatFixed(value == 0.0 ? 0.0 : value, decimals) + " " + unit);
+  }
+}
+
+void MakeLogTicks(AxisLabels& labels, double lnFrom, double lnTo, int heightPx, int minSpacingPx,
+                  const char* unit) {
+  labels.Allocate(0);
+  if (!(lnTo > lnFrom) || !std::isfinite(lnTo - lnFrom) || heightPx <= 0 || lnTo - lnFrom > 20.0) {
+    return;
+  }
+  const std::vector<double> series[] = {{1, 1.5, 2, 3, 4, 5, 7}, {1, 2, 3, 5}, {1, 2, 5}};
+  const double pxPerLn = heightPx / (lnTo - lnFrom);
+  auto valuesOf = [&](const std::vector<double>& mantissas) {
+    std::vector<double> values;
+    const int firstDecade = static_cast<int>(std::floor(lnFrom / std::log(10.0))) - 1;
+    const int lastDecade = static_cast<int>(std::ceil(lnTo / std::log(10.0))) + 1;
+    for (int k = firstDecade; k <= lastDecade; ++k) {
+      for (double m : mantissas) {
+        const double v = m * std::pow(10.0, k);
+        const double ln = std::log(v);
+        if (ln >= lnFrom - 1e-9 && ln <= lnTo + 1e-9) values.push_back(v);
+      }
+    }
+    return values;
+  };
+  auto fits = [&](const std::vector<double>& values) {
+    for (std::size_t i = 1; i < values.size(); ++i)
+      if ((std::log(values[i]) - std::log(values[i - 1])) * pxPerLn < minSpacingPx) return false;
+    return true;
+  };
+  std::vector<double> chosen = valuesOf(series[2]);
+  for (const auto& mantissas : series) {
+    std::vector<double> values = valuesOf(mantissas);
+    if (fits(values)) {
+      chosen = std::move(values);
+      break;
+    }
+  }
+  if (static_cast<int>(chosen.size()) > AxisLabels::kMaxItems) return;
+  labels.Allocate(static_cast<int>(chosen.size()));
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    // The fewest decimals that show the value exactly (1.5 -> 1, 150 -> 0).
+    const double v = chosen[i];
+    int decimals = 0;
+    while (decimals < 6 && std::fabs(v * std::pow(10.0, decimals) -
+                                     std::round(v * std::pow(10.0, decimals))) > 1e-6)
+      ++decimals;
+    labels.SetLabel(static_cast<int>(i), std::log(v), FormatFixed(v, decimals) + " " + unit);
   }
 }
 

@@ -71,6 +71,14 @@ int TickDecimals(double step);
 // Ticks at the multiples of step inside [from, to], labelled with TickDecimals(step)
 // decimals and unit appended ("0.50 s"). An empty or unordered range gives none.
 void MakeStepTicks(AxisLabels& labels, double from, double to, double step, const char* unit);
+// Ticks of an axis that shows ln values (the F0 panel) between lnFrom and lnTo over
+// heightPx pixels: the values m * 10^k inside the range, with m from the densest of the
+// series {1, 2, 5}, {1, 2, 3, 5}, {1, 1.5, 2, 3, 4, 5, 7} whose neighbouring ticks stand at
+// least minSpacingPx apart ({1, 2, 5} when none does), labelled with the value and unit
+// appended ("200 Hz"). Item values are the ln values. An empty or unordered range gives
+// none.
+void MakeLogTicks(AxisLabels& labels, double lnFrom, double lnTo, int heightPx, int minSpacingPx,
+                  const char* unit);
 
 struct DataRange {
   double xmin = 0.0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "base/append_log.h"
 #include "base/files.h"
@@ -14,7 +15,6 @@ namespace editor {
 
 using base::ProcessRequest;
 using base::ProcessResult;
-using base::RunProcess;
 
 namespace fs = std::filesystem;
 
@@ -192,14 +192,29 @@ fs::path PacPathFor(const fs::path& wavPath) {
   return path.replace_extension("PAC");
 }
 
-AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSettings& settings,
-                                    const AutoExtractOptions& options) {
+// What one run keeps between its start and its end; the working folder outlives the
+// program that runs in it.
+struct AutoExtraction::Run {
+  fs::path wavPath;
+  fs::path f0Path;
+  std::string name;
+  fs::path stateDir;
+  bool existedBefore = false;
+  fs::file_time_type before{};
+  std::unique_ptr<base::ScopedTempDir> work;
+  ProcessRequest request;
+  std::unique_ptr<base::StartedProcess> process;
+};
+
+AutoExtraction::AutoExtraction(const fs::path& wavPath, const AutoExtractSettings& settings,
+                               const AutoExtractOptions& options) {
   AutoExtractResult result;
   std::error_code ec;
   const fs::path f0Path = fs::absolute(F0PathFor(wavPath), ec);
   if (!fs::exists(f0Path, ec)) {
     result.message = "F0 file not found!";
-    return result;
+    m_result = result;
+    return;
   }
   const std::string name = ExtractionProgramName(settings);
   const fs::path program = options.programDir / name;
@@ -210,57 +225,97 @@ AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSe
       result.message += " To run Conturon instead, untick \"Add Negtive Command\".";
     }
     result.message += " No commands were loaded.";
-    return result;
+    m_result = result;
+    return;
   }
 
-  result.pacPath = PacPathFor(f0Path);
-  const auto before = fs::last_write_time(result.pacPath, ec);
-  const bool existedBefore = !ec;
+  auto run = std::make_unique<Run>();
+  run->wavPath = wavPath;
+  run->f0Path = f0Path;
+  run->name = name;
+  run->stateDir = options.stateDir;
+  run->before = fs::last_write_time(PacPathFor(f0Path), ec);
+  run->existedBefore = !ec;
 
   // A private working folder: the program's own folder may be read-only or shared.
-  const base::ScopedTempDir work("pitchwright-extract");
-  if (!work.ok()) {
+  run->work = std::make_unique<base::ScopedTempDir>("pitchwright-extract");
+  if (!run->work->ok()) {
     result.message = "No temporary folder for " + name + ". No commands were loaded.";
-    return result;
+    m_result = result;
+    return;
   }
+  const fs::path work = run->work->path();
   const fs::path filter = FilterFor(options.programDir);
-  if (!filter.empty()) fs::copy_file(filter, work.path() / kFilterName, ec);
+  if (!filter.empty()) fs::copy_file(filter, work / kFilterName, ec);
 
-  ProcessRequest request;
-  request.program = program;
-  request.arguments = ExtractionArguments(settings, f0Path);
-  request.workingDir = work.path();
-  request.timeout = options.timeout;
-  request.settle = options.settle;
-  request.outputPath = work.path() / "console.txt";
-  request.errorPath = work.path() / "errors.txt";
-  const ProcessResult run = RunProcess(request);
-  KeepLog(work.path() / kLogName, wavPath, options.stateDir);
+  run->request.program = program;
+  run->request.arguments = ExtractionArguments(settings, f0Path);
+  run->request.workingDir = work;
+  run->request.timeout = options.timeout;
+  run->request.settle = options.settle;
+  run->request.outputPath = work / "console.txt";
+  run->request.errorPath = work / "errors.txt";
+  run->process = std::make_unique<base::StartedProcess>(run->request);
+  m_run = std::move(run);
+}
+
+AutoExtraction::~AutoExtraction() = default;
+
+void AutoExtraction::Stop() {
+  if (m_run && m_run->process) m_run->process->Stop();
+}
+
+int AutoExtraction::pid() const { return m_run && m_run->process ? m_run->process->pid() : -1; }
+
+std::optional<AutoExtractResult> AutoExtraction::Poll() {
+  if (m_result) return m_result;
+  const std::optional<ProcessResult> ended = m_run->process->Poll();
+  if (!ended) return std::nullopt;
+  const ProcessResult& run = *ended;
+  const Run& r = *m_run;
+  AutoExtractResult result;
+  result.pacPath = PacPathFor(r.f0Path);
+  KeepLog(r.work->path() / kLogName, r.wavPath, r.stateDir);
   if (!run.ok()) {
     if (run.outcome == base::ProcessOutcome::Exited &&
         run.exitStatus == kExtractionNoCommandsStatus) {
-      result.message = name + " found no phrase or no accent command in \"" + f0Path.string() +
+      result.message = r.name + " found no phrase or no accent command in \"" + r.f0Path.string() +
                        "\". No commands were loaded.";
-      return result;
+    } else if (run.outcome == base::ProcessOutcome::Stopped) {
+      result.message = run.message + " No commands were loaded.";
+    } else {
+      const std::string last = LastLine(r.request.errorPath, r.request.outputPath);
+      result.message =
+          run.message + (last.empty() ? "" : " It said: " + last) + " No commands were loaded.";
     }
-    const std::string last = LastLine(request.errorPath, request.outputPath);
-    result.message =
-        run.message + (last.empty() ? "" : " It said: " + last) + " No commands were loaded.";
-    return result;
+  } else {
+    std::error_code ec;
+    const auto after = fs::last_write_time(result.pacPath, ec);
+    if (ec) {
+      result.message = r.name + " wrote no PAC file \"" + result.pacPath.string() +
+                       "\". No commands were loaded.";
+    } else if (r.existedBefore && after == r.before) {
+      result.message = r.name + " ended without writing the PAC file \"" + result.pacPath.string() +
+                       "\" anew. No commands were loaded.";
+    } else {
+      result.ok = true;
+    }
   }
-  const auto after = fs::last_write_time(result.pacPath, ec);
-  if (ec) {
-    result.message =
-        name + " wrote no PAC file \"" + result.pacPath.string() + "\". No commands were loaded.";
-    return result;
+  m_result = result;
+  // The working folder goes now; the result is all that is left of the run.
+  m_run.reset();
+  return m_result;
+}
+
+AutoExtractResult RunAutoExtraction(const fs::path& wavPath, const AutoExtractSettings& settings,
+                                    const AutoExtractOptions& options) {
+  AutoExtraction run(wavPath, settings, options);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (std::optional<AutoExtractResult> result = run.Poll()) return *result;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
-  if (existedBefore && after == before) {
-    result.message = name + " ended without writing the PAC file \"" + result.pacPath.string() +
-                     "\" anew. No commands were loaded.";
-    return result;
-  }
-  result.ok = true;
-  return result;
 }
 
 }  // namespace editor

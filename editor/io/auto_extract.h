@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,9 +88,32 @@ inline constexpr int kExtractionNoCommandsStatus = 2;
 // message ends with the program's last error line. The run's log is appended to
 // x.interpolation.txt beside the recording, or, when that cannot be written, to
 // interpolation.txt in the state folder.
-
 AutoExtractResult RunAutoExtraction(const std::filesystem::path& wavPath,
                                     const AutoExtractSettings& settings,
                                     const AutoExtractOptions& options);
+
+// The run of RunAutoExtraction followed without waiting, for a window that stays
+// responsive: the constructor checks and starts it, Poll gives the result once the
+// program has ended (nothing before), Stop ends the program and every program it started.
+// A run still going when the object goes is stopped.
+class AutoExtraction {
+ public:
+  AutoExtraction(const std::filesystem::path& wavPath, const AutoExtractSettings& settings,
+                 const AutoExtractOptions& options);
+  ~AutoExtraction();
+  AutoExtraction(const AutoExtraction&) = delete;
+  AutoExtraction& operator=(const AutoExtraction&) = delete;
+
+  std::optional<AutoExtractResult> Poll();
+  // After Stop, Poll gives a result that is not ok and says that the run was stopped.
+  void Stop();
+  // The extraction program's process id while it runs, else -1.
+  int pid() const;
+
+ private:
+  struct Run;
+  std::unique_ptr<Run> m_run;
+  std::optional<AutoExtractResult> m_result;
+};
 
 }  // namespace editor

@@ -41,6 +41,7 @@ base::Status NotRunning() {
   return base::Error(ErrorKind::kUnavailable, praat_status::kNotRunning);
 }
 base::Status NoAnswer() { return base::Error(ErrorKind::kTimedOut, praat_status::kReturnsError); }
+base::Status Stopped() { return base::Error(ErrorKind::kCancelled, praat_status::kStopped); }
 
 // Praat's answers arrive as SIGUSR2 on any thread of the process. The handler writes
 // the sender's pid into a pipe, which the waiting thread polls with a bound.
@@ -227,7 +228,7 @@ bool PraatLink::EnsurePraat(PraatChooser& chooser) {
   const pid_t listed = ReadPraatPid(PidPath());
   if (ReadPraatProcess(listed).alive) {
     const auto deadline = Clock::now() + m_options.startTimeout;
-    while (Clock::now() < deadline && ReadPraatProcess(listed).alive) {
+    while (Clock::now() < deadline && ReadPraatProcess(listed).alive && !m_cancel) {
       if (IsPraatRunning()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -244,7 +245,7 @@ bool PraatLink::EnsurePraat(PraatChooser& chooser) {
   }
   m_startedPid = start.pid;
   const auto deadline = Clock::now() + m_options.startTimeout;
-  while (Clock::now() < deadline) {
+  while (Clock::now() < deadline && !m_cancel) {
     if (IsPraatRunning()) return true;
     if (m_startedPid < 0) break;  // ended before its window came up
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -282,13 +283,14 @@ base::Status PraatLink::Send() {
   for (char state = ProcessState(pid); state == 'R' || state == 'D' || state == 0 || state == 'Z';
        state = ProcessState(pid)) {
     if (state == 0 || state == 'Z') return NotRunning();
+    if (m_cancel) return Stopped();
     if (Clock::now() >= deadline) return NoAnswer();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (kill(pid, SIGUSR1) != 0) return NotRunning();
 
-  // How often the wait checks that Praat is still alive.
-  constexpr auto kAliveCheck = std::chrono::milliseconds(100);
+  // How often the wait checks that Praat is still alive and that it is still wanted.
+  constexpr auto kAliveCheck = std::chrono::milliseconds(50);
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -304,6 +306,7 @@ base::Status PraatLink::Send() {
       if (TakeAnswers(pid)) return {};
       return base::Error(ErrorKind::kCrashed, praat_status::kEnded);
     }
+    if (m_cancel) return Stopped();
     if (Clock::now() >= deadline) return NoAnswer();
   }
 }
@@ -311,6 +314,10 @@ base::Status PraatLink::Send() {
 bool PraatLink::SendLine(const std::string& line) {
   m_lastLine = line;
   m_lastScript.push_back(line);
+  if (m_cancel) {
+    SetResult(Stopped());
+    return false;
+  }
   // Without Praat its folder may be missing too; that is not the user's problem.
   if (!IsPraatRunning()) {
     SetResult(NotRunning());
@@ -415,13 +422,15 @@ std::string PraatLink::FailureMessage() const {
     case ErrorKind::kUnavailable:
       return "Praat is not running, so nothing was sent to it.\n" + m_status;
     case ErrorKind::kTimedOut:
-      return "Praat gave no answer to the line \"" + m_lastLine + "\" within " +
+      return "Praat did not answer the line \"" + m_lastLine + "\" within " +
              SecondsText(m_options.answerTimeout) +
              ": the line failed (Praat shows why in its own window), or Praat is busy or "
              "stopped.\n" +
              m_status;
     case ErrorKind::kCrashed:
       return "Praat ended while it ran the line \"" + m_lastLine + "\".\n" + m_status;
+    case ErrorKind::kCancelled:
+      return "The wait for Praat's answer to the line \"" + m_lastLine + "\" was stopped.";
     default:
       return m_status;
   }

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,7 @@ inline constexpr const char* kNotRunning = "*Program praat not running (or an ol
 inline constexpr const char* kReturnsError = "*Program praat returns error.";
 inline constexpr const char* kEnded = "*Program praat ended while running the script.";
 inline constexpr const char* kAskToRun = "Praat isn't running.Do you run Praat?";
+inline constexpr const char* kStopped = "*Waiting for Praat was stopped.";
 inline constexpr const char* kNoDisplay =
     "*Program praat not started: no display (DISPLAY is not set) for its window.";
 }  // namespace praat_status
@@ -107,12 +109,20 @@ class PraatLink {
   const std::string& status() const { return m_status; }
   // The same with its kind: kUnavailable (Praat not running, no display), kIo (the
   // message file or the start failed), kTimedOut (no answer: the line failed or Praat
-  // is stuck), kCrashed (Praat ended), kRefused (a script line that may not be sent).
+  // is stuck), kCrashed (Praat ended), kRefused (a script line that may not be sent),
+  // kCancelled (the wait was stopped by Cancel).
   const base::Status& result() const { return m_result; }
   // The last line sent (or refused), for messages.
   const std::string& lastLine() const { return m_lastLine; }
   // A message for the user about the last failure: the status and what it means.
   std::string FailureMessage() const;
+
+  // Stops the waits of a request running on another thread (for Praat's answer, for a
+  // Praat coming up): the line waited for fails with kCancelled, and so do the next ones
+  // until ClearCancel. The only member that may be called while a request runs.
+  void Cancel() { m_cancel = true; }
+  void ClearCancel() { m_cancel = false; }
+  bool Cancelled() const { return m_cancel; }
 
   // The lines sent (or tried) for the last request, the removal of old objects included.
   const std::vector<std::string>& lastScript() const { return m_lastScript; }
@@ -121,6 +131,7 @@ class PraatLink {
   std::filesystem::path MessagePath() const;
   std::filesystem::path PidPath() const;
   const PraatLinkOptions& options() const { return m_options; }
+  void SetAnswerTimeout(std::chrono::milliseconds timeout) { m_options.answerTimeout = timeout; }
 
  private:
   // Sends the lines of a script in order, after removing the objects of the last one and
@@ -148,6 +159,7 @@ class PraatLink {
   pid_t m_startedPid = -1;  // a Praat this link started, reaped when it ends
   std::unique_ptr<base::ScopedTempDir> m_dataDir;
   std::chrono::steady_clock::time_point m_lastAnswer{};
+  std::atomic<bool> m_cancel{false};
 };
 
 // Process id in a Praat pid file (its first number), or -1.

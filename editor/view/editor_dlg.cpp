@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "core/scroll_maths.h"
 #include "view/about_dlg.h"
@@ -34,6 +35,10 @@ static void InitEditorResources() { Q_INIT_RESOURCE(pitchwright); }
 namespace editor {
 
 namespace {
+
+// Widths of the labels in the groups under the panels: "T0e", and the longer "gamma".
+constexpr int kGroupLabelWidth = 22;
+constexpr int kParamLabelWidth = 32;
 
 // One wheel step halves the visible time window.
 constexpr double kWheelZoomIn = 0.5;
@@ -83,6 +88,7 @@ CEditorDlg::CEditorDlg(QWidget* parent) : CDialogBase(parent) {
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
   setMouseTracking(true);
+  setMinimumSize(kMinWidth, kMinHeight);
   // The template's 8-point dialog font: 11 pixels at 96 dots per inch.
   QFont dialogFont("Arial");
   dialogFont.setPixelSize(11);
@@ -394,61 +400,85 @@ void CEditorDlg::DoDataExchange(DataExchange& dx) {
 // ---- layout ----
 
 void CEditorDlg::LayoutControls() {
-  const int W = width();
-  const int H = height();
+  const int W = std::max(width(), kMinWidth);
+  const int H = std::max(height(), kMinHeight);
   struct Place {
     int id, left, top, width, height;
   };
+  // The column of buttons right of the panels: the file buttons and the model's Fb
+  // above the tone panel, each panel's command buttons beside it, the zoom beside the
+  // scroll bar and Exit in the corner.
+  const int column = W - 86;
   // clang-format off
   const Place places[] = {
-      {ids::kOpenWav, W - 86, 20, 70, 30},
-      {ids::kSaveWav, W - 86, 60, 70, 30},
-      {ids::kOpenPac, W - 86, 140, 70, 30},
-      {ids::kSavePac, W - 86, 180, 70, 30},
-      {ids::kAutoPac, W - 86, 219, 70, 30},
-      {ids::kLabelFb, W - 86, 259, 30, 20},
-      {ids::kEditFb, W - 86, 280, 70, 20},
-      {ids::kReSynthesis, W - 90, 310, 80, 30},
+      {ids::kOpenWav, column, 10, 70, 30},
+      {ids::kSaveWav, column, 44, 70, 30},
+      {ids::kOpenPac, column, 84, 70, 30},
+      {ids::kSavePac, column, 118, 70, 30},
+      {ids::kAutoPac, column, 152, 70, 30},
+      {ids::kLabelFb, column, 186, 30, 18},
+      {ids::kEditFb, column, 204, 70, 20},
+      {ids::kReSynthesis, W - 90, 232, 80, 30},
       {ids::kEditCursorTime, 13, H - 377, 60, 15},
       {ids::kEditCursorFreq, 76, H - 377, 60, 15},
       {ids::kEditRms, W - 163, H - 377, 60, 15},
-      {ids::kDeleteTone, W - 86, H - 351, 70, 30},
-      {ids::kPrevTone, W - 86, H - 311, 20, 20},
+      {ids::kDeleteTone, column, H - 351, 70, 30},
+      {ids::kPrevTone, column, H - 311, 20, 20},
       {ids::kNextTone, W - 36, H - 311, 20, 20},
-      {ids::kDeletePhrase, W - 86, H - 212, 70, 30},
-      {ids::kPrevPhrase, W - 86, H - 172, 20, 20},
+      {ids::kDeletePhrase, column, H - 212, 70, 30},
+      {ids::kPrevPhrase, column, H - 172, 20, 20},
       {ids::kNextPhrase, W - 36, H - 172, 20, 20},
       {ids::kTimeScroll, 10, H - 82, W - 110, 15},
-      {ids::kZoomOut, W - 86, H - 82, 20, 20},
+      {ids::kZoomOut, column, H - 82, 20, 20},
       {ids::kWholeRange, W - 61, H - 82, 20, 20},
       {ids::kZoomIn, W - 36, H - 82, 20, 20},
-      {ids::kGroupTone, 10, H - 62, 310, 60},
-      {ids::kLabelAa, 15, H - 37, 25, 20},
-      {ids::kEditAt12, 45, H - 37, 60, 20},
-      {ids::kLabelT1, 125, H - 37, 20, 20},
-      {ids::kEditT1, 150, H - 37, 60, 20},
-      {ids::kLabelT2, 230, H - 37, 20, 20},
-      {ids::kEditT2, 255, H - 37, 60, 20},
-      {ids::kGroupPhrase, 340, H - 62, 300, 60},
-      {ids::kLabelAp, 345, H - 37, 25, 20},
-      {ids::kEditAp, 375, H - 37, 60, 20},
-      {ids::kLabelT0, 445, H - 37, 20, 20},
-      {ids::kEditT0, 470, H - 37, 60, 20},
-      {ids::kLabelT0e, 540, H - 37, 20, 20},
-      {ids::kEditT0e, 565, H - 37, 60, 20},
-      {ids::kGroupParams, 660, H - 62, 310, 60},
-      {ids::kLabelAlpha, 665, H - 37, 30, 20},
-      {ids::kEditAlpha, 700, H - 37, 60, 20},
-      {ids::kLabelBeta, 765, H - 37, 30, 20},
-      {ids::kEditBeta, 800, H - 37, 60, 20},
-      {ids::kLabelGamma, 865, H - 37, 30, 20},
-      {ids::kEditGamma, 900, H - 37, 60, 20},
       {ids::kExit, W - 40, H - 40, 30, 30},
   };
   // clang-format on
   for (const Place& p : places) {
     Control(p.id)->setGeometry(p.left, p.top, p.width, p.height);
   }
+
+  // The three groups share the width under the panels; each holds three label and box
+  // pairs of equal width.
+  struct Group {
+    int id;
+    int labelWidth;
+    std::array<std::array<int, 2>, 3> pairs;  // label and box IDs
+  };
+  const Group groups[] = {
+      {ids::kGroupTone,
+       kGroupLabelWidth,
+       {{{ids::kLabelAa, ids::kEditAt12},
+         {ids::kLabelT1, ids::kEditT1},
+         {ids::kLabelT2, ids::kEditT2}}}},
+      {ids::kGroupPhrase,
+       kGroupLabelWidth,
+       {{{ids::kLabelAp, ids::kEditAp},
+         {ids::kLabelT0, ids::kEditT0},
+         {ids::kLabelT0e, ids::kEditT0e}}}},
+      {ids::kGroupParams,
+       kParamLabelWidth,
+       {{{ids::kLabelAlpha, ids::kEditAlpha},
+         {ids::kLabelBeta, ids::kEditBeta},
+         {ids::kLabelGamma, ids::kEditGamma}}}},
+  };
+  constexpr int kGroupGap = 10;
+  constexpr int kInner = 5;  // group frame to its first label and after its last box
+  const int groupWidth = (W - 110 - 2 * kGroupGap) / 3;
+  const int pairWidth = (groupWidth - 2 * kInner) / 3;
+  int left = 10;
+  for (const Group& g : groups) {
+    Control(g.id)->setGeometry(left, H - 62, groupWidth, 60);
+    int x = left + kInner;
+    for (const auto& [labelId, editId] : g.pairs) {
+      Control(labelId)->setGeometry(x, H - 37, g.labelWidth, 20);
+      Control(editId)->setGeometry(x + g.labelWidth + 2, H - 37, pairWidth - g.labelWidth - 6, 20);
+      x += pairWidth;
+    }
+    left += groupWidth + kGroupGap;
+  }
+
   m_wavePanel.SetOuterRect(PixelRect{10, 10, W - 100, 130});
   m_f0Panel.SetOuterRect(PixelRect{10, 129, W - 100, H - 360});
   m_tonePanel.SetOuterRect(PixelRect{10, H - 361, W - 100, H - 221});

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/editor_document.h"
@@ -70,6 +71,10 @@ class CEditorDlg : public CDialogBase {
   // Size of the dialog template in pixels (595 x 390 dialog units of an 8-point font).
   static constexpr int kTemplateWidth = 893;
   static constexpr int kTemplateHeight = 634;
+  // The smallest client size at which no two controls overlap and every panel keeps its
+  // plot; it fits the template size (what a bare X server gives the window).
+  static constexpr int kMinWidth = 880;
+  static constexpr int kMinHeight = 630;
   static constexpr const char* kCaption = "Pitchwright";
   static constexpr const char* kAboutText = "&About Pitchwright...";
 
@@ -101,7 +106,8 @@ class CEditorDlg : public CDialogBase {
   // Whether the initialisation makes the Praat link ready (on by default).
   void SetPraatAtStart(bool on) { m_praatAtStart = on; }
 
-  // Places the panels and the visible controls for the current client size.
+  // Places the panels and the visible controls for the current client size (laid out at
+  // least at kMinWidth x kMinHeight).
   void LayoutControls();
   // The size message: the window's first one (as it is created) only clears the flag,
   // every later one lays out.
@@ -237,6 +243,10 @@ class CEditorDlg : public CDialogBase {
   void OnAutoPac();
   // Makes the Praat link ready (may ask where Praat is).
   void EnsurePraat();
+  // Runs a request of the Praat link on a thread of its own with the busy box of
+  // busy_run.h (Cancel stops the link's wait) and returns its outcome; the window takes
+  // no input meanwhile.
+  bool RunPraat(const QString& text, const std::function<bool()>& request);
   // Has Praat write the recording's Pitch file (opening a recording without one).
   void RequestPitch(const QString& wavPath);
   // What opening a recording needs of Praat: EnsurePraat and RequestPitch of this window.

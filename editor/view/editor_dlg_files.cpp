@@ -22,7 +22,8 @@ namespace {
 constexpr Rgb kWaveColor{0, 170, 85};
 constexpr Rgb kF0FromFileColor{255, 0, 255};
 constexpr Rgb kF0ComputedColor{255, 0, 0};
-constexpr double kTickStepS = 0.5;
+// Least distance of two F0 labels: a line of the panel's font and a gap.
+constexpr int kF0LabelSpacingPx = 20;
 
 void Warn(CEditorDlg& dlg, const std::string& text) {
   if (text.empty()) return;
@@ -117,17 +118,12 @@ bool CEditorDlg::LoadRecordingFiles() {
 
   const double last = rec.lastWaveTimeS;
   m_wavePanel.SetRange(kPanelStartS, last, -1.0, 1.0);
-  m_wavePanel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
   m_wavePanel.yLabels.MakeTicks(-1.0, 1.0, 0.5, 1);
   m_wavePanel.SetSeries(rec.waveTimesS, rec.waveValues, '-', kWaveColor, 0);
 
   m_f0Panel.SetRange(kPanelStartS, last, std::log(50.0), std::log(450.0));
-  m_f0Panel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
-  const auto ticks = F0PanelTicks();
-  m_f0Panel.yLabels.Allocate(static_cast<int>(ticks.size()));
-  for (std::size_t k = 0; k < ticks.size(); ++k) {
-    m_f0Panel.yLabels.SetLabel(static_cast<int>(k), ticks[k].value, ticks[k].text);
-  }
+  MakeLogTicks(m_f0Panel.yLabels, std::log(50.0), std::log(450.0), m_f0Panel.PlotRect().Height(),
+               kF0LabelSpacingPx, "Hz");
   m_f0Panel.SetSeries(rec.f0TimesS, rec.f0LnValues, '+',
                       rec.f0FromFile ? kF0FromFileColor : kF0ComputedColor, 0);
 
@@ -136,10 +132,9 @@ bool CEditorDlg::LoadRecordingFiles() {
   m_gamma = ModelParams::kDefaultGamma;
   m_params.gamma = ModelParams::kDefaultGamma;
 
-  m_tonePanel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
-  m_phrasePanel.xLabels.MakeTicks(0.0, last, kTickStepS, 1);
-
   SetupAfterLoad();
+  // The time labels as after any zoom: 1-2-5 steps for the visible window, in seconds.
+  UpdateTimeTicks();
   UpdateData(false);
   UpdateThumb();
   update();

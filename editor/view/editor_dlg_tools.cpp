@@ -4,8 +4,12 @@
 #include <stdlib.h>
 
 #include <QFile>
+#include <QMetaObject>
+#include <QThread>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "base/files.h"
@@ -17,6 +21,7 @@
 #include "io/pitch_tier.h"
 #include "io/safe_write.h"
 #include "io/speech_frame.h"
+#include "view/busy_run.h"
 #include "view/editor_dlg.h"
 #include "view/editor_ids.h"
 
@@ -31,23 +36,47 @@ constexpr const char* kSaveWavFilter = "WAV Files (*.wav)|*.wav|All File(*.*)|*.
 constexpr const char* kOverwriteQuestion = "The file existed already. Overwrite it\xEF\xBC\x9F";
 constexpr const char* kF0NotFound = "F0 file not found!";
 
-// The questions of EnsurePraat through the window's message boxes and file dialogs.
+// The questions of EnsurePraat through the window's message boxes and file dialogs. The
+// link waits for Praat on a thread of its own; the questions are asked on the window's.
 class PromptsChooser : public PraatChooser {
  public:
   PromptsChooser(UiPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
   bool AskYesNo(const std::string& question) override {
-    return m_prompts.MessageBox(m_parent, QString::fromStdString(question), MsgButtons::kYesNo,
-                                MsgIcon::kQuestion) == MsgResult::kYes;
+    bool yes = false;
+    OnWindowThread([&] {
+      yes = m_prompts.MessageBox(m_parent, QString::fromStdString(question), MsgButtons::kYesNo,
+                                 MsgIcon::kQuestion) == MsgResult::kYes;
+    });
+    return yes;
   }
   fs::path ChooseProgram() override {
-    const auto path = m_prompts.OpenFileName(m_parent, QString(), "Programs (*)|*||");
-    return path ? fs::path(path->toStdString()) : fs::path();
+    fs::path chosen;
+    OnWindowThread([&] {
+      const auto path = m_prompts.OpenFileName(m_parent, QString(), "Programs (*)|*||");
+      if (path) chosen = path->toStdString();
+    });
+    return chosen;
   }
 
  private:
+  void OnWindowThread(const std::function<void()>& ask) {
+    if (QThread::currentThread() == m_parent->thread()) {
+      ask();
+    } else {
+      QMetaObject::invokeMethod(m_parent, ask, Qt::BlockingQueuedConnection);
+    }
+  }
+
   UiPrompts& m_prompts;
   QWidget* m_parent;
 };
+
+// Reasons of a failed Praat line that the user is told about when a recording opens:
+// Praat that is not there was never asked, and a cancelled wait was the user's choice.
+bool WorthTelling(base::ErrorKind kind) {
+  return kind == base::ErrorKind::kTimedOut || kind == base::ErrorKind::kCrashed ||
+         kind == base::ErrorKind::kIo || kind == base::ErrorKind::kRefused;
+}
 
 // The length of the recording in seconds, of any kind the editor opens; 0 when it cannot
 // be read.
@@ -65,7 +94,9 @@ std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::pa
   const CompanionPaths companions = CompanionsOf(wav);
   // The Manipulation needs the recording's Pitch; it is missing when Praat did not run
   // as the recording was opened.
-  if (!fs::exists(companions.pitch) && !dlg.m_praat.RequestPitch(wav)) {
+  if (!fs::exists(companions.pitch) &&
+      !dlg.RunPraat("Praat computes the pitch of the recording...",
+                    [&dlg, &wav] { return dlg.m_praat.RequestPitch(wav); })) {
     return dlg.m_praat.FailureMessage();
   }
   std::ostringstream report;
@@ -77,21 +108,41 @@ std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::pa
                                   "resynthesise it with."
                                 : tier.message;
   }
-  const bool done = dlg.m_praat.RequestResynthesis({wav, companions.pitch, tierPath, outputPath});
+  const ResynthesisFiles files{wav, companions.pitch, tierPath, outputPath};
+  const bool done = dlg.RunPraat("Praat resynthesises the recording with the model...",
+                                 [&dlg, &files] { return dlg.m_praat.RequestResynthesis(files); });
   std::error_code ec;
   fs::remove(tierPath, ec);
-  return done ? std::string() : dlg.m_praat.FailureMessage();
+  return done || dlg.m_praat.Cancelled() ? std::string() : dlg.m_praat.FailureMessage();
 }
 
 }  // namespace
 
+bool CEditorDlg::RunPraat(const QString& text, const std::function<bool()>& request) {
+  m_praat.ClearCancel();
+  std::future<bool> done = std::async(std::launch::async, request);
+  RunBusy(
+      this, text,
+      [&done] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+      [this] { m_praat.Cancel(); });
+  return done.get();
+}
+
 void CEditorDlg::EnsurePraat() {
   PromptsChooser chooser(Prompts(), this);
-  m_praat.EnsurePraat(chooser);
+  RunPraat("Waiting for Praat to start...",
+           [this, &chooser] { return m_praat.EnsurePraat(chooser); });
 }
 
 void CEditorDlg::RequestPitch(const QString& wavPath) {
-  m_praat.RequestPitch(QFile::encodeName(wavPath).toStdString());
+  const std::string wav = QFile::encodeName(wavPath).toStdString();
+  if (RunPraat("Praat computes the pitch of the recording...",
+               [this, &wav] { return m_praat.RequestPitch(wav); }) ||
+      !WorthTelling(m_praat.result().kind())) {
+    return;
+  }
+  Prompts().MessageBox(this, QString::fromStdString(m_praat.FailureMessage()), MsgButtons::kOk,
+                       MsgIcon::kWarning);
 }
 
 RecordingServices CEditorDlg::PraatServices() {
@@ -117,6 +168,7 @@ void CEditorDlg::OnReSynthesis() {
     return;
   }
   const std::string error = Resynthesise(*this, scratch.path() / "model.PitchTier", output);
+  if (m_praat.Cancelled()) return;
   if (!error.empty()) {
     // An older Syn_ file would sound as if the model had been resynthesised.
     Prompts().MessageBox(this, QString::fromStdString(error), MsgButtons::kOk, MsgIcon::kWarning);
@@ -148,6 +200,7 @@ void CEditorDlg::OnSaveWav() {
   if (scratch.path().empty()) return;
   const fs::path result = scratch.path() / "resynthesis.wav";
   std::string error = Resynthesise(*this, scratch.path() / "model.PitchTier", result);
+  if (m_praat.Cancelled()) return;
   if (error.empty()) {
     std::ifstream in(result, std::ios::binary);
     std::ostringstream content;
@@ -168,7 +221,16 @@ void CEditorDlg::OnAutoPac() {
   m_autoDlg.LoadSettings();
   if (m_autoDlg.exec() != QDialog::Accepted) return;
 
-  const AutoExtractResult run = RunAutoExtraction(wav, m_autoDlg.m_settings, m_autoDlg.m_options);
+  AutoExtraction extraction(wav, m_autoDlg.m_settings, m_autoDlg.m_options);
+  std::optional<AutoExtractResult> ended;
+  const QString text = QString::fromStdString(ExtractionProgramName(m_autoDlg.m_settings)) +
+                       " extracts the commands from the F0 contour...";
+  const bool finished = RunBusy(
+      this, text, [&] { return (ended = extraction.Poll()).has_value(); },
+      [&extraction] { extraction.Stop(); });
+  // A cancelled run loads nothing, also when the program had just ended: the user said no.
+  if (!finished) return;
+  const AutoExtractResult& run = *ended;
   if (!run.ok) {
     // The model stays as it was; an old PAC file is not loaded as this run's result.
     Prompts().MessageBox(this, QString::fromStdString(run.message), MsgButtons::kOk,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,46 @@ TEST(TimeTicks, StepFollowsTheVisibleRange) {
   AxisLabels none;
   MakeStepTicks(none, 2.0, 1.0, 0.5, "s");
   EXPECT_EQ(none.Count(), 0);
+}
+
+// F0 labels on the ln axis: as many 1-2-5 values as the height takes without two labels
+// closer than the spacing; an empty range gives none.
+TEST(F0Ticks, DensityFollowsTheHeight) {
+  struct Case {
+    const char* name;
+    double fromHz, toHz;
+    int heightPx;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"tall panel",
+       50,
+       450,
+       300,
+       {"50 Hz", "70 Hz", "100 Hz", "150 Hz", "200 Hz", "300 Hz", "400 Hz"}},
+      {"medium panel", 50, 450, 120, {"50 Hz", "100 Hz", "200 Hz", "300 Hz"}},
+      {"short panel", 50, 450, 40, {"50 Hz", "100 Hz", "200 Hz"}},
+      {"high voice",
+       100,
+       1000,
+       300,
+       {"100 Hz", "150 Hz", "200 Hz", "300 Hz", "400 Hz", "500 Hz", "700 Hz", "1000 Hz"}},
+      {"below 10", 2, 9, 300, {"2 Hz", "3 Hz", "4 Hz", "5 Hz", "7 Hz"}},
+      {"empty range", 100, 100, 300, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AxisLabels labels;
+    MakeLogTicks(labels, std::log(c.fromHz), std::log(c.toHz), c.heightPx, 20, "Hz");
+    std::vector<std::string> texts;
+    for (const auto& item : labels.Items()) texts.push_back(item.text);
+    EXPECT_EQ(texts, c.texts);
+    for (int i = 1; i < labels.Count(); ++i) {
+      const double apartPx = (labels.ItemAt(i).value - labels.ItemAt(i - 1).value) * c.heightPx /
+                             (std::log(c.toHz) - std::log(c.fromHz));
+      EXPECT_GE(apartPx, c.texts.size() > 3 ? 20.0 : 0.0);
+    }
+  }
 }
 
 }  // namespace

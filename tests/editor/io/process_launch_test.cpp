@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "base/process.h"
 #include "praat_session.h"
@@ -95,6 +97,45 @@ TEST(RunProcess, AHangingProgramIsStoppedWithTheProgramsItStarted) {
     if (!gone) std::this_thread::sleep_for(20ms);
   }
   EXPECT_TRUE(gone);
+}
+
+// Polling never waits; Stop ends the program with the programs it started, and a program
+// that ended by itself keeps its own result when Stop comes later.
+TEST(StartedProcess, PollsWithoutWaitingAndStopsTheWholeGroup) {
+  test_praat::TempFolder dir;
+  const fs::path program =
+      WriteProgram(dir.path() / "spawner", "sleep 60 & echo $! > child.pid; wait");
+  ProcessRequest request = Request(program, {}, dir.path());
+  StartedProcess run(request);
+  ASSERT_GT(run.pid(), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(run.Poll().has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  while (!fs::exists(dir.path() / "child.pid")) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(20ms);  // the pid is written, the line end may follow
+  run.Stop();
+  const std::optional<ProcessResult> stopped = run.Poll();
+  ASSERT_TRUE(stopped.has_value());
+  EXPECT_EQ(stopped->outcome, ProcessOutcome::Stopped);
+  EXPECT_EQ(stopped->message, "spawner was stopped before it ended.");
+  EXPECT_EQ(stopped->status().kind(), ErrorKind::kCancelled);
+  EXPECT_EQ(run.pid(), -1);
+  const pid_t child = std::stoi(test_praat::ReadText(dir.path() / "child.pid"));
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    const std::string stat = test_praat::ReadText("/proc/" + std::to_string(child) + "/stat");
+    const auto close = stat.rfind(')');
+    gone = close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+    if (!gone) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(gone);
+
+  StartedProcess quick(Request(WriteProgram(dir.path() / "quick", "exit 4"), {}, dir.path()));
+  std::optional<ProcessResult> ended;
+  while (!(ended = quick.Poll())) std::this_thread::sleep_for(5ms);
+  quick.Stop();
+  EXPECT_EQ(quick.Poll()->outcome, ProcessOutcome::Exited);
+  EXPECT_EQ(quick.Poll()->exitStatus, 4);
 }
 
 TEST(RunProcess, AMissingWorkingFolderIsReported) {

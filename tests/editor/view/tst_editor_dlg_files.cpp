@@ -144,10 +144,10 @@ class TestEditorDlgFiles : public QObject {
     QCOMPARE(D().WavePanel().FullRange().xmax, last);
     QCOMPARE(D().F0Panel().FullRange().xmax, last);
     QCOMPARE(D().F0Panel().FullRange().ymin, std::log(50.0));
-    QCOMPARE(D().WavePanel().xLabels.ItemAt(0).text, std::string("0.0"));
-    QCOMPARE(D().WavePanel().xLabels.Count(), 4);  // 0.0 ... 1.5 for 1.197 s
-    QCOMPARE(D().F0Panel().yLabels.ItemAt(1).text, std::string("77.6"));
-    QCOMPARE(D().TonePanel().xLabels.Count(), 4);
+    QCOMPARE(D().WavePanel().xLabels.ItemAt(0).text, std::string("-0.4 s"));
+    QCOMPARE(D().WavePanel().xLabels.Count(), 8);  // -0.4 s ... 1.0 s in 0.2 s for 1.197 s
+    QCOMPARE(D().F0Panel().yLabels.ItemAt(1).text, std::string("70 Hz"));
+    QCOMPARE(D().TonePanel().xLabels.Count(), 8);
 
     // F0 points: magenta from a file, red when computed; unvoiced rows exactly 0.
     const PlotSeries& f0 = D().F0Panel().Series(0);

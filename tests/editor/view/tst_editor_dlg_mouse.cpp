@@ -212,20 +212,19 @@ void TestEditorMouse::phraseHandles() {
   const CPlotPanel& p = d.m_phrasePanel;
   const PhraseCmdList& phrases = d.m_params.phrases;
 
-  // 11: top of P1: onset with its end, and the amplitude.
+  // 11: top of P1: the onset and the amplitude; the end stays.
   QPoint to = f.PhraseAt(0.7, 0.6);
   Drag(d, f.PhraseAt(0.5, 0.4), to);
   QCOMPARE(d.m_handle, kHandlePhraseTop);
   QCOMPARE(d.m_selPhrase, 1);
   const double t = p.PixelToX(to.x());
   QCOMPARE(phrases.ItemAt(1).T0, t);
-  QVERIFY(std::fabs(phrases.ItemAt(1).T0e - (t + 3.0)) < 1e-12);
+  QCOMPARE(phrases.ItemAt(1).T0e, 3.5);
   QCOMPARE(phrases.ItemAt(1).Ap, p.PixelToY(to.y()));
   QCOMPARE(f.BoxText(ids::kEditT0), CDialogBase::FormatDouble(t));
   QCOMPARE(f.BoxText(ids::kEditT0e), CDialogBase::FormatDouble(phrases.ItemAt(1).T0e));
 
-  // 12: the line of P2 at any height: the onset; the end would pass the range end (4 s)
-  // and stays.
+  // 12: the line of P2 at any height: the onset; the end stays.
   to = f.PhraseAt(2.8, 0.0);
   Drag(d, f.PhraseAt(2.5, -0.8), to);
   QCOMPARE(d.m_handle, kHandlePhraseLine);

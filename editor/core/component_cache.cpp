@@ -60,15 +60,25 @@ double CeilingDelayS(double beta, double gamma) {
 }  // namespace
 
 const ModelCurves& ComponentCache::Evaluate(const ModelParams& params,
-                                            std::span<const double> timesS) {
-  if (!m_valid || !HoldOutChanges(params, timesS)) {
+                                            std::span<const double> timesS,
+                                            ComponentUpdate::Kind scope) {
+  using Kind = ComponentUpdate::Kind;
+  const bool tones = scope == Kind::kAll || scope == Kind::kToneWindow;
+  const bool phrases = scope == Kind::kAll || scope == Kind::kPhrase;
+  if (!m_valid || !HoldOutChanges(params, timesS, tones, phrases)) {
     EvaluateFull(params, timesS);
     return m_curves;
   }
-  m_curves.tone = m_restTone;
-  m_curves.phrase = m_restPhrase;
-  for (int pos : m_heldTones) AddTone(params, params.tones.ItemAt(pos), 1.0, m_curves.tone);
-  for (int pos : m_heldPhrases) AddPhrase(params.phrases.ItemAt(pos), 1.0, m_curves.phrase);
+  if (tones) {
+    m_curves.tone = m_restTone;
+    for (int pos : m_heldTones) AddTone(params, params.tones.ItemAt(pos), 1.0, m_curves.tone);
+    SnapshotTones(params);
+  }
+  if (phrases) {
+    m_curves.phrase = m_restPhrase;
+    for (int pos : m_heldPhrases) AddPhrase(params.phrases.ItemAt(pos), 1.0, m_curves.phrase);
+    SnapshotPhrases(params);
+  }
   const double lnFb = std::log(params.Fb);
   const std::size_t n = m_times.size();
   m_curves.phraseContour.resize(n);
@@ -77,7 +87,6 @@ const ModelCurves& ComponentCache::Evaluate(const ModelParams& params,
     m_curves.phraseContour[i] = lnFb + m_curves.phrase[i];
     m_curves.modelContour[i] = m_curves.phraseContour[i] + m_curves.tone[i];
   }
-  Snapshot(params);
   m_lastUpdate = Update::kHeldOut;
   return m_curves;
 }
@@ -94,12 +103,13 @@ void ComponentCache::EvaluateFull(const ModelParams& params, std::span<const dou
   m_heldTones.clear();
   m_heldPhrases.clear();
   m_rebases = 0;
-  Snapshot(params);
+  SnapshotTones(params);
+  SnapshotPhrases(params);
   m_valid = true;
   m_lastUpdate = Update::kFull;
 }
 
-void ComponentCache::Snapshot(const ModelParams& params) {
+void ComponentCache::SnapshotTones(const ModelParams& params) {
   const int tones = params.tones.Count();
   m_tones.resize(static_cast<std::size_t>(tones));
   m_toneRecords.resize(static_cast<std::size_t>(tones));
@@ -108,6 +118,9 @@ void ComponentCache::Snapshot(const ModelParams& params) {
     m_tones[static_cast<std::size_t>(i - 1)] = c;
     m_toneRecords[static_cast<std::size_t>(i - 1)] = &c;
   }
+}
+
+void ComponentCache::SnapshotPhrases(const ModelParams& params) {
   const int phrases = params.phrases.Count();
   m_phrases.resize(static_cast<std::size_t>(phrases));
   m_phraseRecords.resize(static_cast<std::size_t>(phrases));
@@ -118,20 +131,21 @@ void ComponentCache::Snapshot(const ModelParams& params) {
   }
 }
 
-bool ComponentCache::HoldOutChanges(const ModelParams& params, std::span<const double> timesS) {
+bool ComponentCache::HoldOutChanges(const ModelParams& params, std::span<const double> timesS,
+                                    bool tones, bool phrases) {
   if (!std::equal(timesS.begin(), timesS.end(), m_times.begin(), m_times.end())) return false;
   // gamma shapes every tone response (a NaN ceiling never compares equal: always full).
-  if (!(params.gamma == m_gamma)) return false;
-  if (params.tones.Count() != static_cast<int>(m_tones.size()) ||
-      params.phrases.Count() != static_cast<int>(m_phrases.size())) {
+  if (tones &&
+      (!(params.gamma == m_gamma) || params.tones.Count() != static_cast<int>(m_tones.size()))) {
     return false;
   }
+  if (phrases && params.phrases.Count() != static_cast<int>(m_phrases.size())) return false;
 
   std::vector<int> newTones;
   std::vector<int> newPhrases;
   std::vector<bool> changedTone(m_tones.size(), false);
   std::vector<bool> changedPhrase(m_phrases.size(), false);
-  for (int i = 1; i <= params.tones.Count(); ++i) {
+  for (int i = 1; tones && i <= params.tones.Count(); ++i) {
     const ToneCmd& c = params.tones.ItemAt(i);
     const std::size_t k = static_cast<std::size_t>(i - 1);
     if (&c != m_toneRecords[k]) return false;  // a command moved in the list
@@ -142,7 +156,7 @@ bool ComponentCache::HoldOutChanges(const ModelParams& params, std::span<const d
       newTones.push_back(i);
     }
   }
-  for (int j = 1; j <= params.phrases.Count(); ++j) {
+  for (int j = 1; phrases && j <= params.phrases.Count(); ++j) {
     const PhraseCmd& c = params.phrases.ItemAt(j);
     const std::size_t k = static_cast<std::size_t>(j - 1);
     if (&c != m_phraseRecords[k]) return false;

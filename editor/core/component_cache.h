@@ -40,7 +40,12 @@ class ComponentCache {
   };
 
   // The curves of params at timesS (as EvaluateModelCurves with a full update gives them).
-  const ModelCurves& Evaluate(const ModelParams& params, std::span<const double> timesS);
+  // scope names the components a drag may change (PlanComponentUpdate): kNone keeps both
+  // as they were, kToneWindow (at whatever rows) the phrase component, kPhrase the tone
+  // component, kAll neither; a component kept is compared again at the next evaluation
+  // that includes it. Other rows than last time always evaluate in full.
+  const ModelCurves& Evaluate(const ModelParams& params, std::span<const double> timesS,
+                              ComponentUpdate::Kind scope = ComponentUpdate::Kind::kAll);
   // The next evaluation is full.
   void Invalidate() { m_valid = false; }
 
@@ -53,8 +58,10 @@ class ComponentCache {
   void EvaluateFull(const ModelParams& params, std::span<const double> timesS);
   // Holds out the commands that differ from the last evaluation; false when the
   // evaluation has to be full.
-  bool HoldOutChanges(const ModelParams& params, std::span<const double> timesS);
-  void Snapshot(const ModelParams& params);
+  bool HoldOutChanges(const ModelParams& params, std::span<const double> timesS, bool tones,
+                      bool phrases);
+  void SnapshotTones(const ModelParams& params);
+  void SnapshotPhrases(const ModelParams& params);
   // Adds sign times the response of c to sums over the rows it reaches; false when a
   // value added is not finite.
   bool AddTone(const ModelParams& params, const ToneCmd& c, double sign,

@@ -175,6 +175,31 @@ TEST(ComponentCache, ResponseThatIsNotFiniteIsNeverSubtracted) {
   EXPECT_TRUE(std::isfinite(cache.Curves().tone.back()));
 }
 
+// A component a drag does not change is kept as it was, even when its commands changed
+// meanwhile; the next evaluation that includes it catches up.
+TEST(ComponentCache, KeptComponentCatchesUpAtTheNextEvaluationOfIt) {
+  using Kind = ComponentUpdate::Kind;
+  std::mt19937 rng(5);
+  ModelParams p = ManyCommands(rng, 5.0, 8, 3);
+  const std::vector<double> t = Rows(500);
+  ComponentCache cache;
+  const ModelCurves before = cache.Evaluate(p, t);
+  p.tones.ItemAt(2).At12 += 0.3;
+  p.phrases.ItemAt(1).Ap += 0.2;
+  p.Fb = 170.0;
+  const ModelCurves& kept = cache.Evaluate(p, t, Kind::kNone);
+  EXPECT_EQ(kept.tone, before.tone);
+  EXPECT_EQ(kept.phrase, before.phrase);
+  EXPECT_DOUBLE_EQ(kept.modelContour[100], std::log(170.0) + before.phrase[100] + before.tone[100]);
+
+  p.phrases.ItemAt(2).T0e += 0.4;
+  const ModelCurves& phraseOnly = cache.Evaluate(p, t, Kind::kPhrase);
+  EXPECT_EQ(phraseOnly.tone, before.tone);
+  EXPECT_EQ(cache.LastUpdate(), Update::kHeldOut);
+  ExpectSameAsFull(cache.Evaluate(p, t, Kind::kToneWindow), p, t);
+  EXPECT_EQ(cache.LastUpdate(), Update::kHeldOut);
+}
+
 struct FullCase {
   const char* name;
   void (*edit)(ModelParams&, std::vector<double>&);

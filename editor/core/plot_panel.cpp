@@ -10,13 +10,6 @@ namespace editor {
 
 namespace {
 
-// Converts toward zero, holding values far outside any window (and NaN) at the limit.
-int TruncPixel(double v) {
-  constexpr double kLimit = CPlotPanel::kPixelLimit;
-  if (!(v > -kLimit)) return -CPlotPanel::kPixelLimit;
-  if (v > kLimit) return CPlotPanel::kPixelLimit;
-  return static_cast<int>(v);
-}
 
 // Length of a tick mark at the x and y axes, px.
 constexpr int kTickLength = 5;
@@ -132,18 +125,6 @@ void CPlotPanel::ClearSeries(int index) {
   s.y.clear();
   s.hasPen = false;
   m_index[static_cast<std::size_t>(index)] = SeriesIndex{};
-}
-
-int CPlotPanel::XToPixel(double x) const {
-  const double x0 = m_visible.xmin;
-  const double x1 = m_visible.xmax;
-  return TruncPixel((x - x0) / (x1 - x0) * (m_plot.right - m_plot.left - 2) + (m_plot.left + 1));
-}
-
-int CPlotPanel::YToPixel(double y) const {
-  const double y0 = m_visible.ymin;
-  const double y1 = m_visible.ymax;
-  return TruncPixel((y - y0) / (y1 - y0) * (m_plot.top - m_plot.bottom + 2) + (m_plot.bottom - 1));
 }
 
 double CPlotPanel::PixelToX(int px) const {
@@ -299,9 +280,16 @@ void CPlotPanel::DrawColumns(PlotCanvas& canvas, const PlotSeries& s, const MinM
   PixelPoint prev = hasPrev ? pixel(first - 1) : PixelPoint{};
   for (std::size_t i = first; i < end;) {
     const int c = XToPixel(s.x[i]);
+    // The end of the column: galloping from i costs the log of the column's points.
+    std::size_t lo = i + 1;
+    std::size_t step = 1;
+    while (lo + step <= end && XToPixel(s.x[lo + step - 1]) <= c) {
+      lo += step;
+      step *= 2;
+    }
     const auto next = static_cast<std::size_t>(
-        std::partition_point(s.x.begin() + static_cast<std::ptrdiff_t>(i),
-                             s.x.begin() + static_cast<std::ptrdiff_t>(end),
+        std::partition_point(s.x.begin() + static_cast<std::ptrdiff_t>(lo),
+                             s.x.begin() + static_cast<std::ptrdiff_t>(std::min(lo + step, end)),
                              [&](double x) { return XToPixel(x) <= c; }) -
         s.x.begin());
     const MinMaxPyramid::Extremes e = pyramid.Range(s.y, i, next);

@@ -133,8 +133,25 @@ class CPlotPanel {
   // Data <-> pixel, through the plot rectangle and the visible range. Pixels far
   // outside the window are held at +-kPixelLimit so that they stay integers.
   static constexpr int kPixelLimit = 1000000000;
-  int XToPixel(double x) const;
-  int YToPixel(double y) const;
+  // (Inline: painting maps every visible point.)
+  int XToPixel(double x) const {
+    const double x0 = m_visible.xmin;
+    const double x1 = m_visible.xmax;
+    return TruncPixel((x - x0) / (x1 - x0) * (m_plot.right - m_plot.left - 2) + (m_plot.left + 1));
+  }
+  int YToPixel(double y) const {
+    const double y0 = m_visible.ymin;
+    const double y1 = m_visible.ymax;
+    return TruncPixel((y - y0) / (y1 - y0) * (m_plot.top - m_plot.bottom + 2) +
+                      (m_plot.bottom - 1));
+  }
+  // Converts toward zero, holding values far outside any window (and NaN) at the limit.
+  static int TruncPixel(double v) {
+    constexpr double kLimit = kPixelLimit;
+    if (!(v > -kLimit)) return -kPixelLimit;
+    if (v > kLimit) return kPixelLimit;
+    return static_cast<int>(v);
+  }
   double PixelToX(int px) const;
   double PixelToY(int py) const;
 

@@ -114,9 +114,8 @@ void BM_DragCached(benchmark::State& state, DragKind kind) {
   state.counters["full"] = cache.LastUpdate() == editor::ComponentCache::Update::kFull;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// One planned and one cached benchmark per drag kind, registered as the program loads.
+const bool kRegistered = [] {
   for (const DragKind& kind : kKinds) {
     benchmark::RegisterBenchmark((std::string("BM_DragPlanned/") + kind.name).c_str(),
                                  BM_DragPlanned, kind)
@@ -125,8 +124,9 @@ int main(int argc, char** argv) {
                                  kind)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

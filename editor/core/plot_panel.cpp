@@ -11,13 +11,6 @@ namespace editor {
 
 namespace {
 
-// Converts toward zero, holding values far outside any window (and NaN) at the limit.
-int TruncPixel(double v) {
-  constexpr double kLimit = CPlotPanel::kPixelLimit;
-  if (!(v > -kLimit)) return -CPlotPanel::kPixelLimit;
-  if (v > kLimit) return CPlotPanel::kPixelLimit;
-  return static_cast<int>(v);
-}
 
 // Length of a tick mark at the x and y axes, px.
 constexpr int kTickLength = 5;
@@ -165,6 +158,7 @@ void CPlotPanel::SetSeries(const double* x, const double* y, std::size_t count, 
   s.markerStyle = markerStyle;
   s.color = color;
   s.hasPen = true;
+  m_index[static_cast<std::size_t>(index)] = SeriesIndex{};
 }
 
 void CPlotPanel::SetSeries(const std::vector<double>& x, const std::vector<double>& y,
@@ -178,18 +172,7 @@ void CPlotPanel::ClearSeries(int index) {
   s.x.clear();
   s.y.clear();
   s.hasPen = false;
-}
-
-int CPlotPanel::XToPixel(double x) const {
-  const double x0 = m_visible.xmin;
-  const double x1 = m_visible.xmax;
-  return TruncPixel((x - x0) / (x1 - x0) * (m_plot.right - m_plot.left - 2) + (m_plot.left + 1));
-}
-
-int CPlotPanel::YToPixel(double y) const {
-  const double y0 = m_visible.ymin;
-  const double y1 = m_visible.ymax;
-  return TruncPixel((y - y0) / (y1 - y0) * (m_plot.top - m_plot.bottom + 2) + (m_plot.bottom - 1));
+  m_index[static_cast<std::size_t>(index)] = SeriesIndex{};
 }
 
 double CPlotPanel::PixelToX(int px) const {
@@ -286,25 +269,115 @@ void CPlotPanel::Paint(PlotCanvas& canvas) {
   canvas.SetPen(plotPen, plotPenWidth);
   canvas.Rectangle(m_plot);
 
-  for (const PlotSeries& s : m_series) {
-    if (s.count() > 0) DrawSeries(canvas, s, bounds);
+  for (std::size_t k = 0; k < m_series.size(); ++k) {
+    const PlotSeries& s = m_series[k];
+    if (s.count() == 0) continue;
+    if (s.markerStyle == '-') {
+      SeriesIndex& index = m_index[k];
+      if (!index.checked) {
+        const auto isNan = [](double v) { return std::isnan(v); };
+        index.ordered = std::none_of(s.x.begin(), s.x.end(), isNan) &&
+                        std::none_of(s.y.begin(), s.y.end(), isNan) &&
+                        std::is_sorted(s.x.begin(), s.x.end());
+        index.checked = true;
+      }
+      if (index.ordered) {
+        DrawOrderedLine(canvas, s, index, bounds);
+        continue;
+      }
+    }
+    DrawSeries(canvas, s, bounds, 0, s.count());
   }
 
   canvas.SetFont(font);
   DrawLabels(canvas, bounds);
 }
 
-void CPlotPanel::DrawSeries(PlotCanvas& canvas, const PlotSeries& s,
-                            const PixelRect& bounds) const {
+void CPlotPanel::DrawOrderedLine(PlotCanvas& canvas, const PlotSeries& s, SeriesIndex& index,
+                                 const PixelRect& bounds) const {
+  // Pixel columns never go back along the series: the points left and right of the
+  // visible columns are found by bisection. Segments between two points on one side
+  // draw nothing, so the drawing starts at the last point left of the window and ends at
+  // the first one right of it.
+  const auto column = [this](double x) { return XToPixel(x); };
+  const auto first = static_cast<std::size_t>(
+      std::partition_point(s.x.begin(), s.x.end(),
+                           [&](double x) { return column(x) < bounds.left; }) -
+      s.x.begin());
+  const auto end = static_cast<std::size_t>(
+      std::partition_point(s.x.begin() + static_cast<std::ptrdiff_t>(first), s.x.end(),
+                           [&](double x) { return column(x) <= bounds.right; }) -
+      s.x.begin());
+  const std::size_t columns = static_cast<std::size_t>(std::max(bounds.right - bounds.left + 1, 1));
+  if (end - first <= columns) {
+    DrawSeries(canvas, s, bounds, first > 0 ? first - 1 : 0, std::min(end + 1, s.count()));
+    return;
+  }
+  if (!index.pyramid.Built()) index.pyramid.Build(s.y);
+  DrawColumns(canvas, s, index.pyramid, bounds, first, end);
+}
+
+void CPlotPanel::DrawColumns(PlotCanvas& canvas, const PlotSeries& s, const MinMaxPyramid& pyramid,
+                             const PixelRect& bounds, std::size_t first, std::size_t end) const {
+  canvas.SetPen(s.color, 1);
+  const auto pixel = [&](std::size_t i) { return PixelPoint{XToPixel(s.x[i]), YToPixel(s.y[i])}; };
+  const auto inside = [&](PixelPoint p) {
+    return bounds.left <= p.x && p.x <= bounds.right && bounds.top <= p.y && p.y <= bounds.bottom;
+  };
+  bool hasPrev = first > 0;
+  PixelPoint prev = hasPrev ? pixel(first - 1) : PixelPoint{};
+  for (std::size_t i = first; i < end;) {
+    const int c = XToPixel(s.x[i]);
+    // The end of the column: galloping from i costs the log of the column's points.
+    std::size_t lo = i + 1;
+    std::size_t step = 1;
+    while (lo + step <= end && XToPixel(s.x[lo + step - 1]) <= c) {
+      lo += step;
+      step *= 2;
+    }
+    const auto next = static_cast<std::size_t>(
+        std::partition_point(s.x.begin() + static_cast<std::ptrdiff_t>(lo),
+                             s.x.begin() + static_cast<std::ptrdiff_t>(std::min(lo + step, end)),
+                             [&](double x) { return XToPixel(x) <= c; }) -
+        s.x.begin());
+    const MinMaxPyramid::Extremes e = pyramid.Range(s.y, i, next);
+    int top = std::min(YToPixel(e.min), YToPixel(e.max));
+    int bottom = std::max(YToPixel(e.min), YToPixel(e.max));
+    const PixelPoint head = pixel(i);
+    if (hasPrev && prev.x == c - 1) {
+      // The step from the column before joins this column's line.
+      top = std::min(top, prev.y);
+      bottom = std::max(bottom, prev.y);
+    } else if (hasPrev) {
+      DrawClippedLine(canvas, prev, inside(prev), head, inside(head));
+    }
+    top = std::max(top, bounds.top);
+    bottom = std::min(bottom, bounds.bottom);
+    if (top <= bottom) {
+      canvas.MoveTo(c, top);
+      canvas.LineTo(c, bottom + 1);
+    }
+    prev = pixel(next - 1);
+    hasPrev = true;
+    i = next;
+  }
+  if (end < s.count()) {
+    const PixelPoint tail = pixel(end);
+    DrawClippedLine(canvas, prev, inside(prev), tail, inside(tail));
+  }
+}
+
+void CPlotPanel::DrawSeries(PlotCanvas& canvas, const PlotSeries& s, const PixelRect& bounds,
+                            std::size_t from, std::size_t to) const {
   canvas.SetPen(s.color, 1);
   PixelPoint prev{};
   bool prevInside = false;
-  for (std::size_t i = 0; i < s.count(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const PixelPoint p{XToPixel(s.x[i]), YToPixel(s.y[i])};
     const bool inside =
         bounds.left <= p.x && p.x <= bounds.right && bounds.top <= p.y && p.y <= bounds.bottom;
     // A point on the pixel of the previous one adds nothing to the picture.
-    if (i > 0 && p == prev) continue;
+    if (i > from && p == prev) continue;
     const int x = p.x;
     const int y = p.y;
     switch (s.markerStyle) {
@@ -332,7 +405,7 @@ void CPlotPanel::DrawSeries(PlotCanvas& canvas, const PlotSeries& s,
         canvas.MoveTo(x + 2, y - 2), canvas.LineTo(x - 3, y + 3);
         break;
       case '-':
-        if (i > 0) DrawClippedLine(canvas, prev, prevInside, p, inside);
+        if (i > from) DrawClippedLine(canvas, prev, prevInside, p, inside);
         break;
       default:
         break;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/min_max_pyramid.h"
 #include "core/plot_canvas.h"
 
 namespace editor {
@@ -140,8 +141,25 @@ class CPlotPanel {
   // Data <-> pixel, through the plot rectangle and the visible range. Pixels far
   // outside the window are held at +-kPixelLimit so that they stay integers.
   static constexpr int kPixelLimit = 1000000000;
-  int XToPixel(double x) const;
-  int YToPixel(double y) const;
+  // (Inline: painting maps every visible point.)
+  int XToPixel(double x) const {
+    const double x0 = m_visible.xmin;
+    const double x1 = m_visible.xmax;
+    return TruncPixel((x - x0) / (x1 - x0) * (m_plot.right - m_plot.left - 2) + (m_plot.left + 1));
+  }
+  int YToPixel(double y) const {
+    const double y0 = m_visible.ymin;
+    const double y1 = m_visible.ymax;
+    return TruncPixel((y - y0) / (y1 - y0) * (m_plot.top - m_plot.bottom + 2) +
+                      (m_plot.bottom - 1));
+  }
+  // Converts toward zero, holding values far outside any window (and NaN) at the limit.
+  static int TruncPixel(double v) {
+    constexpr double kLimit = kPixelLimit;
+    if (!(v > -kLimit)) return -kPixelLimit;
+    if (v > kLimit) return kPixelLimit;
+    return static_cast<int>(v);
+  }
   double PixelToX(int px) const;
   double PixelToY(int py) const;
 
@@ -174,10 +192,26 @@ class CPlotPanel {
   SegmentCrossings ClipSegment(PixelPoint a, PixelPoint b) const;
 
   // Draws the panel: frame, plot rectangle, series 0..9, x, y and segment labels.
+  // A line series whose times never go back and whose values are numbers is drawn from
+  // its visible points only; with more visible points than pixel columns, as one
+  // vertical line per column from its least to its largest value (reaching to the last
+  // value of the column before), from a min-max pyramid built at its first such paint.
   void Paint(PlotCanvas& canvas);
 
  private:
-  void DrawSeries(PlotCanvas& canvas, const PlotSeries& s, const PixelRect& bounds) const;
+  // What the drawing knows about a series beyond its points; reset by SetSeries.
+  struct SeriesIndex {
+    bool checked = false;
+    bool ordered = false;  // x never goes back, and no x or y is NaN
+    MinMaxPyramid pyramid;
+  };
+
+  void DrawSeries(PlotCanvas& canvas, const PlotSeries& s, const PixelRect& bounds,
+                  std::size_t from, std::size_t to) const;
+  void DrawOrderedLine(PlotCanvas& canvas, const PlotSeries& s, SeriesIndex& index,
+                       const PixelRect& bounds) const;
+  void DrawColumns(PlotCanvas& canvas, const PlotSeries& s, const MinMaxPyramid& pyramid,
+                   const PixelRect& bounds, std::size_t first, std::size_t end) const;
   void DrawClippedLine(PlotCanvas& canvas, PixelPoint p, bool pInside, PixelPoint q,
                        bool qInside) const;
   void DrawLabels(PlotCanvas& canvas, const PixelRect& bounds) const;
@@ -185,6 +219,7 @@ class CPlotPanel {
   PixelRect m_outer{10, 10, 20, 20};
   PixelRect m_plot{};
   std::array<PlotSeries, kSeriesCount> m_series{};
+  std::array<SeriesIndex, kSeriesCount> m_index{};
   DataRange m_full{};
   DataRange m_visible{};
 };

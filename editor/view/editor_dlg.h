@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/component_cache.h"
 #include "core/editor_document.h"
 #include "core/f0_table.h"
 #include "core/model_params.h"
@@ -309,6 +310,9 @@ class CEditorDlg : public CDialogBase {
   int& m_selPhrase = m_doc.selPhrase;
   int& m_selTone = m_doc.selTone;
   int& m_modelDirty = m_doc.modelDirty;
+  // The components of the last refresh, so that a drag step recomputes only the
+  // responses of the commands it moves.
+  ComponentCache m_componentCache;
 
   QString m_paramCsvPath;
   QString m_phraseCsvPath;

@@ -95,8 +95,8 @@ void CEditorDlg::RefreshModel() {
     return;
   }
 
-  // 4-5. The components, in full or partly from the cache of the last evaluation, which
-  // the tone and phrase panels hold.
+  // 4-5. The components: in full, or only the responses of the commands a drag moved,
+  // added to the sums of the last evaluation.
   const std::size_t n = m_f0Table.RowCount();
   std::vector<double> times(n);
   for (std::size_t i = 0; i < n; ++i) times[i] = m_f0Table.TimeAt(i);
@@ -109,8 +109,8 @@ void CEditorDlg::RefreshModel() {
   state.dragHandle = m_dragHandle != 0;
   state.handle = m_handle;
   state.selectedTone = m_doc.SelectedTone();
-  const ModelCurves curves =
-      EvaluateModelCurves(m_params, times, PlanComponentUpdate(state), toneCache, phraseCache);
+  const ModelCurves& curves =
+      m_componentCache.Evaluate(m_params, times, PlanComponentUpdate(state).kind);
   // A partial evaluation happens only on a clean model, so the model is clean either way.
   m_doc.MarkEvaluated();
 

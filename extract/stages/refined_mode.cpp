@@ -90,6 +90,16 @@ class VoicedResidual {
   double ErrorWith(long long lo, std::span<const double> delta) const {
     return error_ + Change(lo, delta);
   }
+  // Sums over the voiced frames of residual x v and v x v, v starting at frame lo.
+  void Products(long long lo, std::span<const double> v, double& rv, double& vv) const {
+    rv = vv = 0.0;
+    for (std::size_t j = 0; j < v.size(); ++j) {
+      const long long k = lo + static_cast<long long>(j);
+      if (k < 0 || k >= size_ || !voiced_[k]) continue;
+      rv += residual_[k] * v[j];
+      vv += v[j] * v[j];
+    }
+  }
   // Adds delta to the model as above.
   void Apply(long long lo, std::span<const double> delta) {
     error_ += Change(lo, delta);
@@ -411,6 +421,120 @@ bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
   return true;
 }
 
+// (g) Phrase commands at voicing onsets. A phrase command near the onset after a long
+// unvoiced stretch moves to the lead before it that fits best (Ap solved for each lead),
+// and one is tried at every such onset that has none; the criterion decides on it as on
+// the others. The command then keeps its lead window in the later fits (onset).
+constexpr long long kOnsetGapFrames = 25;    // unvoiced frames before an onset
+constexpr long long kOnsetReachFrames = 60;  // how far a command's usual lead may miss
+
+// First voiced frames after kOnsetGapFrames unvoiced ones, in time order.
+std::vector<long long> VoicingOnsets(const Run& run) {
+  std::vector<long long> onsets;
+  const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
+  long long unvoiced = 0;
+  for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
+    if (!IsVoiced(run, k)) {
+      ++unvoiced;
+      continue;
+    }
+    if (unvoiced >= kOnsetGapFrames) onsets.push_back(k);
+    unvoiced = 0;
+  }
+  return onsets;
+}
+
+// The best T0 in the lead window before onset for a phrase command like p on top of the
+// residual, with its Ap solved; false when no lead gives a positive Ap.
+bool BestLead(const VoicedResidual& residual, const PhraseCommand& p, long long onset, long long n,
+              PhraseCommand& best, double& best_error) {
+  bool found = false;
+  const long long lo = onset - static_cast<long long>(kMaxOnsetLead / p.alpha);
+  const long long hi = onset - static_cast<long long>(kMinOnsetLead / p.alpha);
+  for (long long t0 = lo; t0 <= hi; ++t0) {
+    PhraseCommand unit = p;
+    unit.T0 = static_cast<float>(t0);
+    unit.Ap = 1.0f;
+    Reach reach;
+    std::vector<double> v = PhraseResponse(unit, n, reach);
+    // Ap minimising the residual error: sum r v / sum v v over the voiced frames.
+    double rv = 0.0, vv = 0.0;
+    residual.Products(reach.lo, v, rv, vv);
+    if (!(vv > 0.0) || !(rv > 0.0)) continue;
+    const double ap = rv / vv;
+    const double e = residual.Error() - rv * rv / vv;
+    if (!found || e < best_error) {
+      found = true;
+      best_error = e;
+      best = unit;
+      best.Ap = static_cast<float>(ap);
+    }
+  }
+  return found;
+}
+
+bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  if (onsets.empty() || run.phrases.empty()) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  bool moved = false;
+  std::vector<char> has_command(onsets.size(), 0);
+  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
+    PhraseCommand& p = run.phrases[i];
+    const long long usual = TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+    std::size_t nearest = onsets.size();
+    long long nearest_distance = kOnsetReachFrames + 1;
+    for (std::size_t o = 0; o < onsets.size(); ++o) {
+      const long long d = std::llabs(onsets[o] - usual);
+      if (d < nearest_distance) {
+        nearest_distance = d;
+        nearest = o;
+      }
+    }
+    if (nearest == onsets.size()) continue;
+    has_command[nearest] = 1;
+    if (i == 0) continue;  // the first command has its own window
+    // The residual without p, then the best lead.
+    std::vector<PhraseCommand> others = run.phrases;
+    others.erase(others.begin() + static_cast<long>(i));
+    const VoicedResidual residual(run, others, run.accents);
+    PhraseCommand best;
+    double best_error = 0.0;
+    if (!BestLead(residual, p, onsets[nearest], n, best, best_error)) continue;
+    changed.push_back(PhraseReach(p, n));
+    Log(run.io, "phrase command %i to the onset at %lli: T0 %f Ap %f\n", static_cast<int>(i),
+        onsets[nearest], best.T0, best.Ap);
+    p.T0 = best.T0;
+    p.Ap = best.Ap;
+    p.onset = static_cast<float>(onsets[nearest]);
+    changed.push_back(PhraseReach(p, n));
+    moved = true;
+  }
+  for (std::size_t o = 0; o < onsets.size(); ++o) {
+    if (has_command[o]) continue;
+    const VoicedResidual residual(run, run.phrases, run.accents);
+    PhraseCommand like = run.phrases.back();
+    PhraseCommand best;
+    double best_error = 0.0;
+    if (!BestLead(residual, like, onsets[o], n, best, best_error)) continue;
+    const double score = LogRatio(best_error, residual.Frames(), residual.Error());
+    if (score < kPhrasePenalty * std::log(static_cast<double>(residual.Frames()))) continue;
+    best.onset = static_cast<float>(onsets[o]);
+    best.sT0 = like.sT0;
+    best.sAp = like.sAp;
+    auto at = std::upper_bound(
+        run.phrases.begin(), run.phrases.end(), best,
+        [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; });
+    if (at == run.phrases.begin()) continue;  // never before the first command
+    Log(run.io, "adding phrase command at the onset at %lli: T0 %f Ap %f\n", onsets[o], best.T0,
+        best.Ap);
+    changed.push_back(PhraseReach(best, n));
+    run.phrases.insert(at, best);
+    moved = true;
+  }
+  return moved;
+}
+
 }  // namespace
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
@@ -509,6 +633,7 @@ void RefinedPostFit(Run& run) {
   if (AddResidualAccents(run, +1, kMinRiseFrames, changed)) LocalRefit(run, changed);
   if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed))
     LocalRefit(run, changed);
+  if (PlacePhrasesAtOnsets(run, changed)) LocalRefit(run, changed);
   for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
     LocalRefit(run, changed);
   PruneFinal(run);

@@ -59,9 +59,14 @@ constexpr long long kRemovalMargin = 50;
 // A phrase response after its peak counts for the criterion until it falls below this.
 constexpr double kPhraseScoreTail = 1e-10;
 
+// Frames this close to the edge of a voiced stretch do not count for the criteria: the
+// tracker's values there are often off by semitones (onsets, creak), and accents fitted
+// to them are none.
+constexpr int kEdgeFrames = 2;
+
 // The residual lf0 - model over the voiced frames of the analysed stretch, in double, and
-// its sum of squares (the voiced error). A trial change of the model is scored on the
-// frames it touches only.
+// its sum of squares (the voiced error), the frames next to voicing edges left out. A trial change
+// of the model is scored on the frames it touches only.
 class VoicedResidual {
  public:
   VoicedResidual(const Run& run, const std::vector<PhraseCommand>& phrases,
@@ -75,6 +80,10 @@ class VoicedResidual {
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
       if (!IsVoiced(run, k)) continue;
+      bool near_edge = false;
+      for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
+        near_edge = !IsVoiced(run, k - j) || !IsVoiced(run, k + j);
+      if (near_edge) continue;
       const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
       residual_[k] = d;
       voiced_[k] = 1;
@@ -427,6 +436,15 @@ bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
 // the others. The command then keeps its lead window in the later fits (onset).
 constexpr long long kOnsetGapFrames = 25;    // unvoiced frames before an onset
 constexpr long long kOnsetReachFrames = 60;  // how far a command's usual lead may miss
+// The refit after a move takes the commands near the first 3 / alpha of the responses,
+// where they differ most, not near their whole tails.
+constexpr float kMovedSpan = 3.0f;
+constexpr float kMinMoveFrames = 3.0f;
+
+Reach MovedReach(const PhraseCommand& p, long long n) {
+  const long long lo = std::max(TruncFrame(p.T0), 0LL);
+  return {lo, std::max(std::min(lo + TruncFrame(kMovedSpan / p.alpha), n), lo)};
+}
 
 // First voiced frames after kOnsetGapFrames unvoiced ones, in time order.
 std::vector<long long> VoicingOnsets(const Run& run) {
@@ -477,59 +495,79 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
   const std::vector<long long> onsets = VoicingOnsets(run);
   if (onsets.empty() || run.phrases.empty()) return false;
   const long long n = static_cast<long long>(run.lf0.size());
+  // One residual for all moves: a command's response is added back before its search and
+  // the new one taken off after it, so each move costs the frames it reaches.
+  VoicedResidual residual(run, run.phrases, run.accents);
+  if (residual.Frames() < kMinCriterionFrames) return false;
   bool moved = false;
   std::vector<char> has_command(onsets.size(), 0);
+  std::vector<double> response;
   for (std::size_t i = 0; i < run.phrases.size(); ++i) {
     PhraseCommand& p = run.phrases[i];
     const long long usual = TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+    // The nearest onset within kOnsetReachFrames of where p's onset usually lies.
+    auto it = std::lower_bound(onsets.begin(), onsets.end(), usual);
     std::size_t nearest = onsets.size();
     long long nearest_distance = kOnsetReachFrames + 1;
-    for (std::size_t o = 0; o < onsets.size(); ++o) {
-      const long long d = std::llabs(onsets[o] - usual);
+    for (auto c = it == onsets.begin() ? it : std::prev(it); c != onsets.end() && c <= it; ++c) {
+      const long long d = std::llabs(*c - usual);
       if (d < nearest_distance) {
         nearest_distance = d;
-        nearest = o;
+        nearest = static_cast<std::size_t>(c - onsets.begin());
       }
     }
     if (nearest == onsets.size()) continue;
     has_command[nearest] = 1;
     if (i == 0) continue;  // the first command has its own window
-    // The residual without p, then the best lead.
-    std::vector<PhraseCommand> others = run.phrases;
-    others.erase(others.begin() + static_cast<long>(i));
-    const VoicedResidual residual(run, others, run.accents);
+    Reach old_reach;
+    response = PhraseResponse(p, n, old_reach);
+    for (double& v : response) v = -v;
+    residual.Apply(old_reach.lo, response);  // the residual without p
     PhraseCommand best;
     double best_error = 0.0;
-    if (!BestLead(residual, p, onsets[nearest], n, best, best_error)) continue;
-    changed.push_back(PhraseReach(p, n));
-    Log(run.io, "phrase command %i to the onset at %lli: T0 %f Ap %f\n", static_cast<int>(i),
-        onsets[nearest], best.T0, best.Ap);
-    p.T0 = best.T0;
-    p.Ap = best.Ap;
+    bool found = BestLead(residual, p, onsets[nearest], n, best, best_error);
     p.onset = static_cast<float>(onsets[nearest]);
-    changed.push_back(PhraseReach(p, n));
-    moved = true;
+    // A command already within a frame or two of its best lead stays, and needs no refit.
+    if (found && std::fabs(best.T0 - p.T0) < kMinMoveFrames) found = false;
+    if (found) {
+      changed.push_back(MovedReach(p, n));
+      Log(run.io, "phrase command %i to the onset at %lli: T0 %f Ap %f\n", static_cast<int>(i),
+          onsets[nearest], best.T0, best.Ap);
+      p.T0 = best.T0;
+      p.Ap = best.Ap;
+      moved = true;
+    }
+    Reach new_reach;
+    response = PhraseResponse(p, n, new_reach);
+    residual.Apply(new_reach.lo, response);
+    if (found) changed.push_back(MovedReach(p, n));
   }
+  std::vector<PhraseCommand> added;
   for (std::size_t o = 0; o < onsets.size(); ++o) {
     if (has_command[o]) continue;
-    const VoicedResidual residual(run, run.phrases, run.accents);
-    PhraseCommand like = run.phrases.back();
+    const PhraseCommand& like = run.phrases.back();
     PhraseCommand best;
     double best_error = 0.0;
     if (!BestLead(residual, like, onsets[o], n, best, best_error)) continue;
-    const double score = LogRatio(best_error, residual.Frames(), residual.Error());
-    if (score < kPhrasePenalty * std::log(static_cast<double>(residual.Frames()))) continue;
+    if (best.T0 <= run.phrases.front().T0) continue;  // never before the first command
+    const double gain = LogRatio(best_error, residual.Frames(), residual.Error());
+    if (gain < kPhrasePenalty * std::log(static_cast<double>(residual.Frames()))) continue;
     best.onset = static_cast<float>(onsets[o]);
-    best.sT0 = like.sT0;
-    best.sAp = like.sAp;
-    auto at = std::upper_bound(
-        run.phrases.begin(), run.phrases.end(), best,
-        [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; });
-    if (at == run.phrases.begin()) continue;  // never before the first command
     Log(run.io, "adding phrase command at the onset at %lli: T0 %f Ap %f\n", onsets[o], best.T0,
         best.Ap);
-    changed.push_back(PhraseReach(best, n));
-    run.phrases.insert(at, best);
+    Reach reach;
+    response = PhraseResponse(best, n, reach);
+    residual.Apply(reach.lo, response);
+    changed.push_back(MovedReach(best, n));
+    added.push_back(best);
+  }
+  if (!added.empty()) {
+    const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
+    std::vector<PhraseCommand> merged;
+    merged.reserve(run.phrases.size() + added.size());
+    std::merge(run.phrases.begin(), run.phrases.end(), added.begin(), added.end(),
+               std::back_inserter(merged), by_t0);
+    run.phrases = std::move(merged);
     moved = true;
   }
   return moved;

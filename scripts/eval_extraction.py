@@ -38,7 +38,7 @@ PHRASE_TOL = 0.15
 ACCENT_TOL = 0.10
 
 MODES = [
-    ("specified", "Conturon", []),
+    ("default", "Conturon", []),
     ("refined", "Conturon", ["--refined"]),
     ("Contura", "Contura", []),
 ]

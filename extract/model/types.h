@@ -25,6 +25,7 @@ struct PhraseCommand {
   float alpha = 0.0f;  // time constant per frame
   SearchState sT0, sAp, sAlpha;
   float pauseEnd = 0.0f;  // end frame of the pause the command was placed next to; 0 = none
+  float onset = 0.0f;     // refined mode: the voicing onset frame the command starts; 0 = none
 };
 
 struct AccentCommand {

@@ -59,9 +59,14 @@ constexpr long long kRemovalMargin = 50;
 // A phrase response after its peak counts for the criterion until it falls below this.
 constexpr double kPhraseScoreTail = 1e-10;
 
+// Frames this close to the edge of a voiced stretch do not count for the criteria: the
+// tracker's values there are often off by semitones (onsets, creak), and accents fitted
+// to them are none.
+constexpr int kEdgeFrames = 2;
+
 // The residual lf0 - model over the voiced frames of the analysed stretch, in double, and
-// its sum of squares (the voiced error). A trial change of the model is scored on the
-// frames it touches only.
+// its sum of squares (the voiced error), the frames next to voicing edges left out. A trial change
+// of the model is scored on the frames it touches only.
 class VoicedResidual {
  public:
   VoicedResidual(const Run& run, const std::vector<PhraseCommand>& phrases,
@@ -75,6 +80,10 @@ class VoicedResidual {
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
       if (!IsVoiced(run, k)) continue;
+      bool near_edge = false;
+      for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
+        near_edge = !IsVoiced(run, k - j) || !IsVoiced(run, k + j);
+      if (near_edge) continue;
       const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
       residual_[k] = d;
       voiced_[k] = 1;
@@ -89,6 +98,16 @@ class VoicedResidual {
   // The voiced error with delta[j] added to the model at frame lo + j.
   double ErrorWith(long long lo, std::span<const double> delta) const {
     return error_ + Change(lo, delta);
+  }
+  // Sums over the voiced frames of residual x v and v x v, v starting at frame lo.
+  void Products(long long lo, std::span<const double> v, double& rv, double& vv) const {
+    rv = vv = 0.0;
+    for (std::size_t j = 0; j < v.size(); ++j) {
+      const long long k = lo + static_cast<long long>(j);
+      if (k < 0 || k >= size_ || !voiced_[k]) continue;
+      rv += residual_[k] * v[j];
+      vv += v[j] * v[j];
+    }
   }
   // Adds delta to the model as above.
   void Apply(long long lo, std::span<const double> delta) {
@@ -411,6 +430,149 @@ bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
   return true;
 }
 
+// (g) Phrase commands at voicing onsets. A phrase command near the onset after a long
+// unvoiced stretch moves to the lead before it that fits best (Ap solved for each lead),
+// and one is tried at every such onset that has none; the criterion decides on it as on
+// the others. The command then keeps its lead window in the later fits (onset).
+constexpr long long kOnsetGapFrames = 25;    // unvoiced frames before an onset
+constexpr long long kOnsetReachFrames = 60;  // how far a command's usual lead may miss
+// The refit after a move takes the commands near the first 3 / alpha of the responses,
+// where they differ most, not near their whole tails.
+constexpr float kMovedSpan = 3.0f;
+constexpr float kMinMoveFrames = 3.0f;
+
+Reach MovedReach(const PhraseCommand& p, long long n) {
+  const long long lo = std::max(TruncFrame(p.T0), 0LL);
+  return {lo, std::max(std::min(lo + TruncFrame(kMovedSpan / p.alpha), n), lo)};
+}
+
+// First voiced frames after kOnsetGapFrames unvoiced ones, in time order.
+std::vector<long long> VoicingOnsets(const Run& run) {
+  std::vector<long long> onsets;
+  const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
+  long long unvoiced = 0;
+  for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
+    if (!IsVoiced(run, k)) {
+      ++unvoiced;
+      continue;
+    }
+    if (unvoiced >= kOnsetGapFrames) onsets.push_back(k);
+    unvoiced = 0;
+  }
+  return onsets;
+}
+
+// The best T0 in the lead window before onset for a phrase command like p on top of the
+// residual, with its Ap solved; false when no lead gives a positive Ap.
+bool BestLead(const VoicedResidual& residual, const PhraseCommand& p, long long onset, long long n,
+              PhraseCommand& best, double& best_error) {
+  bool found = false;
+  const long long lo = onset - static_cast<long long>(kMaxOnsetLead / p.alpha);
+  const long long hi = onset - static_cast<long long>(kMinOnsetLead / p.alpha);
+  for (long long t0 = lo; t0 <= hi; ++t0) {
+    PhraseCommand unit = p;
+    unit.T0 = static_cast<float>(t0);
+    unit.Ap = 1.0f;
+    Reach reach;
+    std::vector<double> v = PhraseResponse(unit, n, reach);
+    // Ap minimising the residual error: sum r v / sum v v over the voiced frames.
+    double rv = 0.0, vv = 0.0;
+    residual.Products(reach.lo, v, rv, vv);
+    if (!(vv > 0.0) || !(rv > 0.0)) continue;
+    const double ap = rv / vv;
+    const double e = residual.Error() - rv * rv / vv;
+    if (!found || e < best_error) {
+      found = true;
+      best_error = e;
+      best = unit;
+      best.Ap = static_cast<float>(ap);
+    }
+  }
+  return found;
+}
+
+bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  if (onsets.empty() || run.phrases.empty()) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  // One residual for all moves: a command's response is added back before its search and
+  // the new one taken off after it, so each move costs the frames it reaches.
+  VoicedResidual residual(run, run.phrases, run.accents);
+  if (residual.Frames() < kMinCriterionFrames) return false;
+  bool moved = false;
+  std::vector<char> has_command(onsets.size(), 0);
+  std::vector<double> response;
+  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
+    PhraseCommand& p = run.phrases[i];
+    const long long usual = TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+    // The nearest onset within kOnsetReachFrames of where p's onset usually lies.
+    auto it = std::lower_bound(onsets.begin(), onsets.end(), usual);
+    std::size_t nearest = onsets.size();
+    long long nearest_distance = kOnsetReachFrames + 1;
+    for (auto c = it == onsets.begin() ? it : std::prev(it); c != onsets.end() && c <= it; ++c) {
+      const long long d = std::llabs(*c - usual);
+      if (d < nearest_distance) {
+        nearest_distance = d;
+        nearest = static_cast<std::size_t>(c - onsets.begin());
+      }
+    }
+    if (nearest == onsets.size()) continue;
+    has_command[nearest] = 1;
+    if (i == 0) continue;  // the first command has its own window
+    Reach old_reach;
+    response = PhraseResponse(p, n, old_reach);
+    for (double& v : response) v = -v;
+    residual.Apply(old_reach.lo, response);  // the residual without p
+    PhraseCommand best;
+    double best_error = 0.0;
+    bool found = BestLead(residual, p, onsets[nearest], n, best, best_error);
+    p.onset = static_cast<float>(onsets[nearest]);
+    // A command already within a frame or two of its best lead stays, and needs no refit.
+    if (found && std::fabs(best.T0 - p.T0) < kMinMoveFrames) found = false;
+    if (found) {
+      changed.push_back(MovedReach(p, n));
+      Log(run.io, "phrase command %i to the onset at %lli: T0 %f Ap %f\n", static_cast<int>(i),
+          onsets[nearest], best.T0, best.Ap);
+      p.T0 = best.T0;
+      p.Ap = best.Ap;
+      moved = true;
+    }
+    Reach new_reach;
+    response = PhraseResponse(p, n, new_reach);
+    residual.Apply(new_reach.lo, response);
+    if (found) changed.push_back(MovedReach(p, n));
+  }
+  std::vector<PhraseCommand> added;
+  for (std::size_t o = 0; o < onsets.size(); ++o) {
+    if (has_command[o]) continue;
+    const PhraseCommand& like = run.phrases.back();
+    PhraseCommand best;
+    double best_error = 0.0;
+    if (!BestLead(residual, like, onsets[o], n, best, best_error)) continue;
+    if (best.T0 <= run.phrases.front().T0) continue;  // never before the first command
+    const double gain = LogRatio(best_error, residual.Frames(), residual.Error());
+    if (gain < kPhrasePenalty * std::log(static_cast<double>(residual.Frames()))) continue;
+    best.onset = static_cast<float>(onsets[o]);
+    Log(run.io, "adding phrase command at the onset at %lli: T0 %f Ap %f\n", onsets[o], best.T0,
+        best.Ap);
+    Reach reach;
+    response = PhraseResponse(best, n, reach);
+    residual.Apply(reach.lo, response);
+    changed.push_back(MovedReach(best, n));
+    added.push_back(best);
+  }
+  if (!added.empty()) {
+    const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
+    std::vector<PhraseCommand> merged;
+    merged.reserve(run.phrases.size() + added.size());
+    std::merge(run.phrases.begin(), run.phrases.end(), added.begin(), added.end(),
+               std::back_inserter(merged), by_t0);
+    run.phrases = std::move(merged);
+    moved = true;
+  }
+  return moved;
+}
+
 }  // namespace
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
@@ -509,6 +671,7 @@ void RefinedPostFit(Run& run) {
   if (AddResidualAccents(run, +1, kMinRiseFrames, changed)) LocalRefit(run, changed);
   if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed))
     LocalRefit(run, changed);
+  if (PlacePhrasesAtOnsets(run, changed)) LocalRefit(run, changed);
   for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
     LocalRefit(run, changed);
   PruneFinal(run);

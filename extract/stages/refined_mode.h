@@ -22,6 +22,12 @@
 
 namespace extract {
 
+// Lead of a phrase command before the voicing onset it starts, in units of 1 / alpha: the
+// refined mode keeps a command placed at an onset within [min, max] before it.
+inline constexpr float kMinOnsetLead = 0.3f;
+inline constexpr float kUsualOnsetLead = 0.55f;
+inline constexpr float kMaxOnsetLead = 0.8f;
+
 // Percentile of the voiced lf0 values used as ln Fb: 3rd in the refined mode, 10th with
 // negative accent commands (falls pull the lowest values below the base).
 double BaseFrequencyPercentile(const Run& run);

@@ -5,6 +5,7 @@
 
 #include "extract/model/model.h"
 #include "extract/model/trial_evaluator.h"
+#include "extract/stages/refined_mode.h"
 
 namespace extract {
 namespace {
@@ -220,7 +221,10 @@ SearchErrors SearchT0(std::span<PhraseCommand> phrases, const SearchContext& ctx
     PhraseCommand& p = phrases[i];
     // A command placed next to a pause stays between 1 / alpha and 0.5 / alpha before
     // the pause end.
-    if (p.pauseEnd > 0.0f) {
+    if (p.onset > 0.0f && ctx.refined) {
+      p.T0 = std::max(std::min(p.T0, p.onset - kMinOnsetLead / p.alpha),
+                      p.onset - kMaxOnsetLead / p.alpha);
+    } else if (p.pauseEnd > 0.0f) {
       if (up && limit_rise) p.T0 = std::min(p.T0, p.pauseEnd - 0.5f / p.alpha);
       if (!up) p.T0 = std::max(p.T0, p.pauseEnd - 1.0f / p.alpha);
     }

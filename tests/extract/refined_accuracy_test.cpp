@@ -179,6 +179,16 @@ TEST(RefinedAccuracy, ConturaAheadOnContoursWithFalls) {
   EXPECT_GE(contura.falls.matched * 2, contura.falls.found);  // at least half are real falls
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py): the second
+// phrase starts after 0.35 s without voicing, too short for a pause. The refined mode
+// used to put its command 0.34 s too early; the onset search places it before the onset.
+TEST(RefinedAccuracy, PhraseCommandLeadsTheOnsetAfterAShortGap) {
+  const Score refined = Evaluate(kRefined, {"onset_gap"});
+  EXPECT_EQ(refined.phrase.truth, 2);
+  EXPECT_EQ(refined.phrase.matched, 2);
+  EXPECT_EQ(refined.phrase.found, 2);
+}
+
 // Contura --positive is the refined mode: the same PAC file to the byte, and no negative
 // command.
 TEST(RefinedAccuracy, ConturaPositiveIsTheRefinedMode) {

@@ -11,7 +11,6 @@ namespace editor {
 
 namespace {
 
-
 // Length of a tick mark at the x and y axes, px.
 constexpr int kTickLength = 5;
 

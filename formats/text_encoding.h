@@ -13,4 +13,7 @@ namespace formats {
 // last byte is dropped. Other bytes are left as they are.
 std::string_view DecodedText(std::string_view bytes, std::string& storage);
 
+// Appends the UTF-8 bytes of the code point c to out.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace formats

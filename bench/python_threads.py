@@ -2,8 +2,8 @@
 """Thread pool against a loop: pitchwright.extract over 40 synthetic contours.
 
 Makes 40 random contours of 4-20 s with scripts/synth_contour.py (30 % falls), extracts
-them in a loop and with a thread pool of 8 (the extraction runs without the GIL), checks
-that both give the same PAC texts and prints the wall times and the speed-up.
+them in a loop and with a thread pool of 8 (the extraction runs without the GIL) in each
+mode, checks that both give the same PAC texts and prints the wall times and the speed-up.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_threads.py [--mode contura]
 """
@@ -36,29 +36,34 @@ def make_contours(folder, count):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--mode", default="refined", choices=["default", "refined", "contura"])
+    parser.add_argument("--mode", default="all",
+                        choices=["all", "default", "refined", "contura"])
     parser.add_argument("--count", type=int, default=40)
     parser.add_argument("--threads", type=int, default=8)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         contours = make_contours(pathlib.Path(tmp), args.count)
+    modes = ["default", "refined", "contura"] if args.mode == "all" else [args.mode]
+    print(f"{args.count} contours of {sum(len(c) for c in contours) / 100:.0f} s, "
+          f"{os.cpu_count()} CPUs, load {os.getloadavg()[0]:.1f}")
+    print(f"{'mode':8} {'loop s':>8} {str(args.threads) + ' threads s':>11} {'speed-up':>9}  results")
+    all_same = True
+    for mode in modes:
+        def run(c):
+            return pw.extract(c, mode=mode).pac_text
 
-    def run(c):
-        return pw.extract(c, mode=args.mode).pac_text
-
-    start = time.perf_counter()
-    loop = [run(c) for c in contours]
-    loop_s = time.perf_counter() - start
-    with concurrent.futures.ThreadPoolExecutor(args.threads) as pool:
         start = time.perf_counter()
-        threaded = list(pool.map(run, contours))
-        pool_s = time.perf_counter() - start
-    same = threaded == loop
-    print(f"{args.count} contours, mode {args.mode}, {os.cpu_count()} CPUs")
-    print(f"loop        {loop_s:7.3f} s")
-    print(f"{args.threads} threads   {pool_s:7.3f} s   speed-up {loop_s / pool_s:.2f}")
-    print("same results" if same else "RESULTS DIFFER")
-    return 0 if same else 1
+        loop = [run(c) for c in contours]
+        loop_s = time.perf_counter() - start
+        with concurrent.futures.ThreadPoolExecutor(args.threads) as pool:
+            start = time.perf_counter()
+            threaded = list(pool.map(run, contours))
+            pool_s = time.perf_counter() - start
+        same = threaded == loop
+        all_same = all_same and same
+        print(f"{mode:8} {loop_s:8.3f} {pool_s:11.3f} {loop_s / pool_s:9.2f}  "
+              f"{'same' if same else 'DIFFER'}")
+    return 0 if all_same else 1
 
 
 if __name__ == "__main__":

@@ -15,17 +15,22 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
 #include "base/status.h"
 #include "editor/core/model_params.h"
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
 #include "extract/run/contour_run.h"
+#include "formats/command_results.h"
 #include "formats/f0_ascii.h"
 #include "formats/label_file.h"
 #include "formats/pac.h"
 #include "formats/pitch_tier.h"
 #include "formats/praat_pitch.h"
+#include "formats/sound_file.h"
+#include "formats/table.h"
 #include "formats/textgrid.h"
+#include "formats/textgrid_writer.h"
 #include "formats/wav_file.h"
 #include "pitch/compute_f0.h"
 #include "pitch/pitch_tracker.h"
@@ -412,6 +417,10 @@ py::dict TierDict(const formats::textgrid::IntervalTier& tier) {
   return d;
 }
 
+py::object Optional(const std::optional<double>& value) {
+  return value ? py::object(py::float_(*value)) : py::object(py::none());
+}
+
 py::dict PitchDict(const formats::praat_pitch::Pitch& pitch) {
   const std::size_t n = pitch.frames.size();
   DoubleArray f(n), in(n), s(n);
@@ -421,7 +430,10 @@ py::dict PitchDict(const formats::praat_pitch::Pitch& pitch) {
     s.mutable_data()[k] = pitch.frames[k].strength;
   }
   py::dict d;
-  d["x1"] = pitch.x1S ? py::object(py::float_(*pitch.x1S)) : py::object(py::none());
+  d["x1"] = Optional(pitch.x1S);
+  d["dx"] = Optional(pitch.dxS);
+  d["xmax"] = Optional(pitch.xmaxS);
+  d["ceiling"] = Optional(pitch.ceilingHz);
   d["frequency"] = f;
   d["intensity"] = in;
   d["strength"] = s;
@@ -458,6 +470,79 @@ py::dict TrackF0(const DoubleArray& samples, double rate, double fmin, double fm
     frames = pitch::F0AsciiFramesOf(pitch::TrackPitch(signal, rate, params));
   }
   return F0Dict(frames);
+}
+
+// A Pitch from the columns of read_praat_pitch (frames through single precision, as the
+// reader keeps them, so a Pitch read and handed back is the one read).
+formats::praat_pitch::Pitch PitchOf(std::optional<double> x1, std::optional<double> dx,
+                                    std::optional<double> xmax, std::optional<double> ceiling,
+                                    const DoubleArray& frequency, const DoubleArray& intensity,
+                                    const DoubleArray& strength) {
+  const std::vector<double> f = ToVector(frequency), in = ToVector(intensity),
+                            s = ToVector(strength);
+  if (in.size() != f.size() || s.size() != f.size())
+    throw py::value_error("intensity and strength must be as long as frequency");
+  if (x1 && !(std::isfinite(*x1) && *x1 >= 0.0 && *x1 <= formats::praat_pitch::kMaxFirstFrameS))
+    throw py::value_error("x1 must lie between 0 s and a day");
+  if (dx && !(std::isfinite(*dx) && *dx > 0.0)) throw py::value_error("dx must be above 0");
+  if (xmax && !(std::isfinite(*xmax) && *xmax <= formats::praat_pitch::kMaxFirstFrameS))
+    throw py::value_error("xmax must be finite and at most a day");
+  formats::praat_pitch::Pitch pitch;
+  pitch.x1S = x1;
+  pitch.dxS = dx;
+  pitch.xmaxS = xmax;
+  pitch.ceilingHz = ceiling;
+  pitch.frames.resize(f.size());
+  for (std::size_t k = 0; k < f.size(); ++k)
+    pitch.frames[k] = {static_cast<float>(in[k]), static_cast<float>(f[k]),
+                       static_cast<float>(s[k])};
+  return pitch;
+}
+
+py::tuple PitchTierTuple(const formats::pitch_tier::PitchTier& tier) {
+  const std::size_t n = tier.points.size();
+  DoubleArray t(n), v(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    t.mutable_data()[k] = tier.points[k].timeS;
+    v.mutable_data()[k] = tier.points[k].valueHz;
+  }
+  return py::make_tuple(t, v, tier.xminS, tier.xmaxS);
+}
+
+// (samples, rate, bits, cut_short, channels, format_name, channel_note, plain_wav)
+py::tuple RecordingTuple(const formats::sound_file::Recording& r) {
+  return py::make_tuple(ToArray(r.audio.samples), r.audio.rateHz, r.audio.bits,
+                        r.audio.DataCutShort(), r.audio.channels, r.formatName, r.channelNote,
+                        r.plainWav);
+}
+
+formats::sound_file::ReadOptions ChannelOf(int channel) {
+  if (channel < 0) throw py::value_error("channel must be 0 (all averaged) or from 1 on");
+  formats::sound_file::ReadOptions options;
+  options.channel = channel;
+  return options;
+}
+
+// Label rows (end time, label, has_time) as the label file reader gives them.
+using LabelRow = std::tuple<double, std::string, bool>;
+
+std::vector<formats::textgrid::GridInterval> LabelIntervalsOf(const std::vector<LabelRow>& rows) {
+  std::vector<formats::label_file::Entry> entries;
+  for (const auto& [end, label, hasTime] : rows) {
+    if (hasTime && !std::isfinite(end)) throw py::value_error("label times must be finite");
+    formats::label_file::Entry e;
+    e.timeS = end;
+    e.label = label;
+    e.hasTime = hasTime;
+    entries.push_back(std::move(e));
+  }
+  return formats::LabelIntervals(entries);
+}
+
+formats::table::Separator SeparatorOf(const std::string& separator) {
+  if (separator == "tab") return formats::table::Separator::kTab;
+  if (separator == "comma") return formats::table::Separator::kComma;
+  throw py::value_error("separator must be \"tab\" or \"comma\", not \"" + separator + "\"");
 }
 
 }  // namespace
@@ -551,6 +636,81 @@ PYBIND11_MODULE(_pitchwright, m) {
   m.def("read_wav", [](const std::string& path) { return WavTuple(Take(formats::Read(path))); });
   m.def("parse_wav", [](py::bytes data, const std::string& name) {
     return WavTuple(Take(formats::Parse(std::string_view(data), name)));
+  });
+
+  m.def("read_pitch_tier", [](const std::string& path) {
+    return PitchTierTuple(Take(formats::pitch_tier::Read(path)));
+  });
+  m.def("parse_pitch_tier", [](std::string_view bytes, const std::string& name) {
+    return PitchTierTuple(Take(formats::pitch_tier::Parse(bytes, name)));
+  });
+  m.def("pitch_tier_f0", [](const DoubleArray& t, const DoubleArray& v, double xmin, double xmax) {
+    return F0Dict(formats::pitch_tier::F0AsciiFramesOf(TierOf(t, v, xmin, xmax)));
+  });
+  m.def("praat_pitch_f0", [](std::optional<double> x1, std::optional<double> dx,
+                             std::optional<double> xmax, std::optional<double> ceiling,
+                             const DoubleArray& f, const DoubleArray& in, const DoubleArray& s) {
+    return F0Dict(formats::praat_pitch::F0AsciiFramesOf(PitchOf(x1, dx, xmax, ceiling, f, in, s)));
+  });
+
+  m.def("read_recording", [](const std::string& path, int channel) {
+    const formats::sound_file::ReadOptions options = ChannelOf(channel);
+    std::optional<base::Result<formats::sound_file::Recording>> read;
+    {
+      py::gil_scoped_release release;
+      read.emplace(formats::sound_file::Read(path, options));
+    }
+    const formats::sound_file::Recording recording = Take(std::move(*read));
+    return RecordingTuple(recording);
+  });
+  m.def("parse_recording", [](py::bytes data, const std::string& name, int channel) {
+    return RecordingTuple(
+        Take(formats::sound_file::Parse(std::string_view(data), name, ChannelOf(channel))));
+  });
+  m.def("write_float_wav", [](const std::string& path, const DoubleArray& samples, double rate) {
+    const std::vector<double> v = ToVector(samples);
+    if (!(rate >= 1.0 && rate <= formats::kMaxSamplesPerSecond) || rate != std::floor(rate))
+      throw py::value_error("rate must be a whole number of 1 to 768000 Hz");
+    for (double x : v)
+      if (!std::isfinite(x)) throw py::value_error("samples must be finite");
+    Check(formats::sound_file::WriteFloatWav(path, v, static_cast<std::uint32_t>(rate)));
+  });
+
+  m.def("commands_textgrid",
+        [](const std::string& name, int frames, double fb, const std::vector<Row>& phrases,
+           const std::vector<Row>& accents, const std::vector<LabelRow>& labels) {
+          return formats::textgrid::Format(formats::CommandGrid(
+              PacOf(name, frames, fb, phrases, accents), LabelIntervalsOf(labels)));
+        });
+  m.def("write_commands_textgrid", [](const std::string& path, const std::string& name, int frames,
+                                      double fb, const std::vector<Row>& phrases,
+                                      const std::vector<Row>& accents,
+                                      const std::vector<LabelRow>& labels) {
+    Check(formats::textgrid::Write(
+        path,
+        formats::CommandGrid(PacOf(name, frames, fb, phrases, accents), LabelIntervalsOf(labels))));
+  });
+  m.def("commands_table", [](const std::string& name, int frames, double fb,
+                             const std::vector<Row>& phrases, const std::vector<Row>& accents,
+                             const std::string& separator) {
+    return formats::table::Format(formats::CommandTable(PacOf(name, frames, fb, phrases, accents)),
+                                  SeparatorOf(separator));
+  });
+  m.def("write_commands_table", [](const std::string& path, const std::string& name, int frames,
+                                   double fb, const std::vector<Row>& phrases,
+                                   const std::vector<Row>& accents, const std::string& separator) {
+    Check(formats::table::Write(
+        path, formats::CommandTable(PacOf(name, frames, fb, phrases, accents)),
+        separator.empty() ? formats::table::SeparatorForPath(path) : SeparatorOf(separator)));
+  });
+  m.def("commands_json", [](const std::string& name, int frames, double fb,
+                            const std::vector<Row>& phrases, const std::vector<Row>& accents) {
+    return formats::CommandJson(PacOf(name, frames, fb, phrases, accents));
+  });
+  m.def("write_commands_json", [](const std::string& path, const std::string& name, int frames,
+                                  double fb, const std::vector<Row>& phrases,
+                                  const std::vector<Row>& accents) {
+    Check(base::ReplaceFile(path, formats::CommandJson(PacOf(name, frames, fb, phrases, accents))));
   });
 
   m.def("track_f0", &TrackF0, py::arg("samples"), py::arg("rate"), py::arg("fmin"), py::arg("fmax"),

@@ -24,16 +24,19 @@ from ._pitchwright import ExtractionError, FormatError
 
 __all__ = [
     "PHRASE_DTYPE", "ACCENT_DTYPE", "FRAME_STEP_S",
-    "Commands", "Extraction", "F0Contour", "Label", "Interval", "PraatPitch", "Recording",
+    "Commands", "Extraction", "F0Contour", "Label", "Interval", "PitchTier", "PraatPitch",
+    "Recording",
     "FormatError", "ExtractionError",
     "extract", "model_contour", "frame_times",
     "read_pac", "parse_pac", "format_pac", "write_pac",
     "read_f0_ascii", "parse_f0_ascii", "format_f0_ascii", "write_f0_ascii",
     "read_labels", "parse_labels", "format_labels", "write_labels",
     "read_textgrid_tier", "parse_textgrid_tier",
-    "format_pitch_tier", "write_pitch_tier",
+    "commands_textgrid", "write_commands_textgrid", "commands_table", "write_commands_table",
+    "commands_json", "write_commands_json",
+    "read_pitch_tier", "parse_pitch_tier", "format_pitch_tier", "write_pitch_tier",
     "read_praat_pitch", "parse_praat_pitch",
-    "read_wav", "parse_wav", "track_f0",
+    "read_wav", "parse_wav", "read_recording", "parse_recording", "write_wav", "track_f0",
 ]
 
 PathLike = Union[str, "os.PathLike[str]"]
@@ -135,20 +138,71 @@ class Interval(NamedTuple):
 
 
 @dataclass
+class PitchTier:
+    """A Praat PitchTier: points (time in s, F0 in Hz) over the domain xmin..xmax."""
+
+    times: np.ndarray
+    values: np.ndarray
+    xmin: float = 0.0
+    xmax: float = 0.0
+
+    def __len__(self) -> int:
+        return len(self.times)
+
+    def f0_contour(self) -> F0Contour:
+        """The tier as an f0_ascii contour, as wav2f0 converts it: frame k at k / 100 s
+        from 0 to xmax, Praat's value there (linear in Hz) where the frame lies between
+        two points at most 40 ms apart or within 5 ms of a point, with voicing 1,
+        intensity 0 and strength 1; unvoiced (all 0) elsewhere."""
+        t = np.ascontiguousarray(self.times, dtype=float)
+        v = np.ascontiguousarray(self.values, dtype=float)
+        return _contour(_c.pitch_tier_f0(t, v, float(self.xmin), float(self.xmax)))
+
+
+@dataclass
 class PraatPitch:
-    """A Praat Pitch object: frame intensity and first candidate of each frame."""
+    """A Praat Pitch object: frame intensity and first candidate of each frame (values
+    through single precision, as the reader keeps them)."""
 
     x1: Optional[float]  #: time of the first frame, s
     frequency: np.ndarray  #: Hz, 0 when unvoiced
     intensity: np.ndarray
     strength: np.ndarray
+    dx: Optional[float] = None  #: frame step, s
+    xmax: Optional[float] = None  #: end of the domain, s
+    ceiling: Optional[float] = None  #: Hz; frequencies from here up count as unvoiced
+
+    def __len__(self) -> int:
+        return len(self.frequency)
+
+    def f0_contour(self) -> F0Contour:
+        """The Pitch as an f0_ascii contour, as wav2f0 and the editor convert it: a Pitch
+        of 10 ms frames one frame per line after round(x1 / 0.01) unvoiced lines, any
+        other step Praat's value at each 10 ms line (nearest frame, linear towards a
+        voiced neighbour) up to xmax; intensity x 10000."""
+        columns = [np.ascontiguousarray(c, dtype=float)
+                   for c in (self.frequency, self.intensity, self.strength)]
+        return _contour(_c.praat_pitch_f0(_optional(self.x1), _optional(self.dx),
+                                          _optional(self.xmax), _optional(self.ceiling),
+                                          *columns))
 
 
 class Recording(NamedTuple):
-    samples: np.ndarray  #: float64 in [-1, 1)
+    """One channel of a recording."""
+
+    samples: np.ndarray  #: float64 in [-1, 1) (lossy codings may overshoot a little)
     rate: int  #: samples per second
-    bits: int = 16
+    bits: int = 16  #: bits per sample of the file (0 where its coding has none)
     cut_short: bool = False  #: the data chunk declares more bytes than the file holds
+    channels: int = 1  #: channels of the file
+    format_name: str = ""  #: e.g. "WAV (Microsoft) / Signed 24 bit PCM" (read_recording)
+    #: what was done to the channels, e.g. "2 channels averaged into one" or "channel 2 of
+    #: 2"; empty for a mono file
+    channel_note: str = ""
+
+
+def _optional(x) -> Optional[float]:
+    return None if x is None else float(x)
 
 
 def _contour(d: dict) -> F0Contour:
@@ -356,7 +410,90 @@ def parse_textgrid_tier(text: str, tier: int = 1, name: str = "<text>") -> list:
     return _tier(_c.parse_textgrid_tier(text, name, int(tier)), tier, name)
 
 
+# The commands as a TextGrid, a table and JSON, as Conturon's --textgrid, --tsv/--csv and
+# --json and pacconv write them.
+
+def _command_args(commands):
+    """Commands, an Extraction, anything with fb, phrases and accents, or a PAC file's
+    path (read under the extraction's rules)."""
+    if isinstance(commands, (str, os.PathLike)):
+        commands = read_pac(commands)
+    return _pac_args(commands)
+
+
+def _label_rows(labels) -> list:
+    if labels is None:
+        return []
+    if isinstance(labels, (str, os.PathLike)):
+        labels = read_labels(labels, "editor")
+    rows = []
+    for l in labels:
+        if isinstance(l, Label):
+            rows.append((float(l.end), str(l.label), bool(l.has_time)))
+        else:
+            rows.append((float(l[0]), str(l[1]), True))
+    return rows
+
+
+def commands_textgrid(commands, labels=None) -> str:
+    """The commands as a TextGrid (long text format): point tier "phrase" (T0, mark Ap
+    with 3 decimals), interval tier "accent" (T1-T2, text Aa; overlapping accents go to
+    "accent 2" and so on), then the tier "label" of labels (a label file's path, Labels or
+    (end time, label) pairs; "#" is an empty interval). Domain from 0 to the frame count
+    x 10 ms, widened to the commands and labels."""
+    return _c.commands_textgrid(*_command_args(commands), _label_rows(labels))
+
+
+def write_commands_textgrid(path: PathLike, commands, labels=None) -> None:
+    """Writes commands_textgrid's text; an existing file is replaced only once the new one
+    is complete."""
+    _c.write_commands_textgrid(os.fspath(path), *_command_args(commands), _label_rows(labels))
+
+
+def commands_table(commands, separator: str = "tab") -> str:
+    """The commands as a table with a header line (separator "tab" or "comma"), one row a
+    command, phrases first: kind, onset_s, offset_s, amplitude, time_constant_per_s,
+    t0e_s, fb_hz, gamma; numbers with 6 decimals."""
+    return _c.commands_table(*_command_args(commands), separator)
+
+
+def write_commands_table(path: PathLike, commands, separator: Optional[str] = None) -> None:
+    """Writes commands_table's text; the separator follows the name (comma for ".csv",
+    else tab) unless given."""
+    _c.write_commands_table(os.fspath(path), *_command_args(commands), separator or "")
+
+
+def commands_json(commands) -> str:
+    """The commands as a JSON object: name, fb_hz, gamma, frame_step_s, frame_count,
+    "phrases" (t0_s, t0e_s, ap, alpha_per_s) and "accents" (t1_s, t2_s, aa, beta_per_s);
+    numbers rounded to 6 decimals."""
+    return _c.commands_json(*_command_args(commands))
+
+
+def write_commands_json(path: PathLike, commands) -> None:
+    _c.write_commands_json(os.fspath(path), *_command_args(commands))
+
+
 # PitchTier.
+
+def _pitch_tier(t) -> PitchTier:
+    return PitchTier(t[0], t[1], t[2], t[3])
+
+
+def read_pitch_tier(path: PathLike) -> PitchTier:
+    """Reads a PitchTier file in any form Praat writes (text, short text, binary; UTF-16
+    text too). Raises FormatError for a file that is not a PitchTier, values cut short or
+    not numbers, or times that go backwards."""
+    return _pitch_tier(_c.read_pitch_tier(os.fspath(path)))
+
+
+def parse_pitch_tier(data: Union[str, bytes], name: str = "<bytes>") -> PitchTier:
+    return _pitch_tier(_c.parse_pitch_tier(_bytes(data), name))
+
+
+def _bytes(data: Union[str, bytes]) -> bytes:
+    return data.encode("utf-8") if isinstance(data, str) else bytes(data)
+
 
 def _domain(times, xmin, xmax):
     t = np.ascontiguousarray(times, dtype=float)
@@ -365,16 +502,30 @@ def _domain(times, xmin, xmax):
     return t, lo, hi
 
 
-def format_pitch_tier(times, values, xmin: Optional[float] = None,
+def _tier_args(times, values, xmin, xmax):
+    if isinstance(times, PitchTier):
+        tier = times
+        return (tier.times, tier.values, tier.xmin if xmin is None else xmin,
+                tier.xmax if xmax is None else xmax)
+    if values is None:
+        raise TypeError("values are needed with times")
+    return times, values, xmin, xmax
+
+
+def format_pitch_tier(times, values=None, xmin: Optional[float] = None,
                       xmax: Optional[float] = None) -> str:
-    """PitchTier text (Praat's long text format) of points; the domain defaults to the
-    first and last time."""
+    """PitchTier text (Praat's long text format) of a PitchTier or of points (times,
+    values); the domain defaults to the tier's, or the first and last time."""
+    times, values, xmin, xmax = _tier_args(times, values, xmin, xmax)
     t, lo, hi = _domain(times, xmin, xmax)
     return _c.format_pitch_tier(t, np.ascontiguousarray(values, dtype=float), lo, hi)
 
 
-def write_pitch_tier(path: PathLike, times, values, xmin: Optional[float] = None,
+def write_pitch_tier(path: PathLike, times, values=None, xmin: Optional[float] = None,
                      xmax: Optional[float] = None) -> None:
+    """Writes format_pitch_tier's text; an existing file is replaced only once the new one
+    is complete."""
+    times, values, xmin, xmax = _tier_args(times, values, xmin, xmax)
     t, lo, hi = _domain(times, xmin, xmax)
     _c.write_pitch_tier(os.fspath(path), t, np.ascontiguousarray(values, dtype=float), lo, hi)
 
@@ -382,16 +533,18 @@ def write_pitch_tier(path: PathLike, times, values, xmin: Optional[float] = None
 # Praat Pitch.
 
 def _pitch(d: dict) -> PraatPitch:
-    return PraatPitch(d["x1"], d["frequency"], d["intensity"], d["strength"])
+    return PraatPitch(d["x1"], d["frequency"], d["intensity"], d["strength"], d["dx"],
+                      d["xmax"], d["ceiling"])
 
 
 def read_praat_pitch(path: PathLike) -> PraatPitch:
-    """Reads a Praat Pitch file (long text format)."""
+    """Reads a Praat Pitch file in any form Praat writes: text, short text or binary (and
+    UTF-16 text). .f0_contour() converts it to 10 ms frames."""
     return _pitch(_c.read_praat_pitch(os.fspath(path)))
 
 
-def parse_praat_pitch(text: str, name: str = "<text>") -> PraatPitch:
-    return _pitch(_c.parse_praat_pitch(text, name))
+def parse_praat_pitch(data: Union[str, bytes], name: str = "<text>") -> PraatPitch:
+    return _pitch(_c.parse_praat_pitch(_bytes(data), name))
 
 
 # Recordings and the pitch tracker.
@@ -403,6 +556,37 @@ def read_wav(path: PathLike) -> Recording:
 
 def parse_wav(data: bytes, name: str = "<bytes>") -> Recording:
     return Recording(*_c.parse_wav(bytes(data), name))
+
+
+def _recording(t) -> Recording:
+    samples, rate, bits, cut_short, channels, format_name, channel_note, _plain = t
+    return Recording(samples, rate, bits, cut_short, channels, format_name, channel_note)
+
+
+def read_recording(path: PathLike, channel: int = 0) -> Recording:
+    """Reads a recording of any kind the toolkit reads (libsndfile: WAV of any coding and
+    chunk order, RF64, AIFF, FLAC, Ogg Vorbis and Opus, MP3, ...) into one channel, as
+    wav2f0 and the editor read it: channel 0 averages all channels, channel n (from 1)
+    takes that one. A mono 8- or 16-bit WAV file with the plain header is read as
+    read_wav reads it. Raises FormatError for a file of no kind it reads or a channel the
+    file does not have. Runs without the GIL."""
+    return _recording(_c.read_recording(os.fspath(path), int(channel)))
+
+
+def parse_recording(data: bytes, name: str = "<bytes>", channel: int = 0) -> Recording:
+    return _recording(_c.parse_recording(bytes(data), name, int(channel)))
+
+
+def write_wav(path: PathLike, samples, rate: Optional[int] = None) -> None:
+    """Writes mono samples (nominally in [-1, 1]) as a 32-bit float WAV file at rate Hz
+    (a Recording brings its own rate); an existing file is replaced only once the new
+    one is complete."""
+    if isinstance(samples, Recording):
+        rate = samples.rate if rate is None else rate
+        samples = samples.samples
+    if rate is None:
+        raise TypeError("write_wav needs the rate")
+    _c.write_float_wav(os.fspath(path), np.ascontiguousarray(samples, dtype=float), float(rate))
 
 
 def track_f0(samples, rate: float, fmin: float = 80.0, fmax: float = 420.0,

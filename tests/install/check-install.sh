@@ -85,9 +85,11 @@ case $out in *"It said: "*"No commands were loaded.") ;; *) echo "Auto Pac, read
 [ -s "$work/state/pitchwright/interpolation.txt" ] || { echo "Auto Pac: no log in the state folder"; fail=1; }
 chmod u+w "$ro"
 
-# The Python module, when built, from the installed package folder.
-if [ -d "$prefix/lib/python3/dist-packages/pitchwright" ]; then
-  if ! out=$(run env PYTHONPATH="$prefix/lib/python3/dist-packages" /usr/bin/python3 -c \
+# The Python module, when built, from the installed package folder (lib/python3.X/ under a
+# prefix other than /usr).
+python_dir=$(find "$prefix/lib" -maxdepth 3 -type d -path "*/dist-packages/pitchwright" 2>/dev/null | head -n 1 || true)
+if [ -n "$python_dir" ]; then
+  if ! out=$(run env PYTHONPATH="$(dirname "$python_dir")" /usr/bin/python3 -c \
     'import pitchwright as pw; r = pw.extract(pw.read_f0_ascii("take.f0_ascii")); print(len(r.accents))' 2>&1); then
     echo "installed Python module failed: $out"; fail=1
   fi

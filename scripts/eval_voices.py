@@ -21,7 +21,10 @@ distance to the true contour (RMS in semitones between the found and the true mo
 the voiced frames of the tracked contour) are means over the files; fit is the RMS of the
 found model against the tracked contour.
 
-    scripts/eval_voices.py [--build build] [--sets held] [--count 24] [--modes ...]
+    scripts/eval_voices.py [--build build] [--sets held] [--count 24] [--modes ...] [--speech]
+
+--speech also runs the modes on the recordings as espeak-ng spoke them and on the bundled
+example (no true commands there): rises, falls and fit per mode.
 
 The set is made once into BUILD/voices/ (--remake makes it again); it needs espeak-ng,
 sox and praat.
@@ -196,6 +199,7 @@ def make_item(build, folder, set_name, index, text, lang, variant, rate, gain, s
         run(["praat", "--no-pref-files", "--run", track, wav, os.path.join(tmp, "x.Pitch")])
         run([wav2f0, os.path.join(tmp, "x.Pitch"), os.path.join(tmp, "x.f0_ascii")])
         f0 = read_f0(os.path.join(tmp, "x.f0_ascii"))
+        shutil.copy(os.path.join(tmp, "x.f0_ascii"), base + "_speech.f0_ascii")
         names = []
         for kind, falls in (("plain", False), ("falls", True)):
             rng = random.Random(seed * 2 + falls)
@@ -282,13 +286,18 @@ def main(argv):
     p.add_argument("--remake", action="store_true")
     p.add_argument("--modes", nargs="+", default=[m[0] for m in ev.MODES])
     p.add_argument("--files", action="store_true", help="print a line per file")
+    p.add_argument("--speech", action="store_true",
+                   help="also the recordings as espeak-ng spoke them (no true commands): "
+                   "accent commands (rises / falls) and fit per mode")
     args = p.parse_args(argv)
     args.build = os.path.abspath(args.build)
     folder = os.path.join(args.build, "voices")
     os.makedirs(folder, exist_ok=True)
     for set_name in args.sets:
         stamp = os.path.join(folder, "%s.count" % set_name)
-        if args.remake or not os.path.exists(stamp) or open(stamp).read() != str(args.count):
+        speech = os.path.join(folder, "%s00_speech.f0_ascii" % set_name)
+        if (args.remake or not os.path.exists(stamp) or open(stamp).read() != str(args.count)
+                or not os.path.exists(speech)):
             make_set(args.build, folder, set_name, args.count, args.jobs)
             with open(stamp, "w") as f:
                 f.write(str(args.count))
@@ -329,7 +338,40 @@ def main(argv):
                                    *prf(tot["accent"]), sum(r["fb"] for r in rs) / n,
                                    sum(r["dist"] for r in rs) / n,
                                    sum(r["fit"] for r in rs) / n))
+    if args.speech:
+        speech_report(args, folder, modes)
     return 0
+
+
+def speech_report(args, folder, modes):
+    """Accent commands and fit on the spoken recordings and the bundled example."""
+    example = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
+                           "speech.f0_ascii")
+    contours = [("example", os.path.abspath(example))]
+    for set_name in args.sets:
+        contours += [(set_name, os.path.join(folder, "%s%02d_speech.f0_ascii" % (set_name, i)))
+                     for i in range(args.count)]
+
+    def one(job):
+        group, contour, (label, program, options) = job
+        work = os.path.join(folder, "runs", label, "speech_" + os.path.basename(contour))
+        pac, _ = ev.run_mode(args.build, program, options, contour, work)
+        fb, phr, acc = ev.read_pac(pac)
+        f0 = read_f0(contour)
+        m = ev.model(len(f0), fb, phr, acc)
+        voiced = [k for k, v in enumerate(f0) if v > 0]
+        fit = ev.ST * math.sqrt(sum((math.log(f0[k]) - m[k]) ** 2 for k in voiced) / len(voiced))
+        return group, label, sum(a[2] > 0 for a in acc), sum(a[2] < 0 for a in acc), fit
+
+    with ThreadPoolExecutor(args.jobs) as pool:
+        results = list(pool.map(one, [(g, c, m) for g, c in contours for m in modes]))
+    print("speech   mode      files  rises  falls  fit st")
+    for group in ["example"] + args.sets:
+        for label, _, _ in modes:
+            rs = [r for r in results if r[0] == group and r[1] == label]
+            print("%-8s %-8s  %5d  %5d  %5d  %6.3f" % (
+                group, label, len(rs), sum(r[2] for r in rs), sum(r[3] for r in rs),
+                sum(r[4] for r in rs) / len(rs)))
 
 
 if __name__ == "__main__":

@@ -592,7 +592,10 @@ void CEditorDlg::contextMenuEvent(QContextMenuEvent* event) {
   QAction* textGrid = menu.addAction(QString::fromUtf8(kExportTextGridText));
   QAction* pitchTier = menu.addAction(QString::fromUtf8(kExportPitchTierText));
   for (QAction* a : {figure, textGrid, pitchTier}) a->setEnabled(!m_wavPath.isEmpty());
+  menu.addSeparator();
+  QAction* pitchRange = menu.addAction(QString::fromUtf8(kPitchRangeText));
   QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == pitchRange) OnPitchRange();
   if (chosen == about) OnSysCommand(ids::kAboutCommand);
   if (chosen == figure) ExportFigure();
   if (chosen == textGrid) ExportTextGrid();

@@ -126,6 +126,11 @@ class CEditorDlg : public CDialogBase {
   bool ExportFigure();
   bool ExportTextGrid();
   bool ExportPitchTier();
+  // The context menu's pitch range of the F0 analysis (editor_dlg_tools.cpp): the dialog
+  // of view/pitch_range_dlg.h; an accepted change goes into the settings file (a failure
+  // is told and keeps the old range). True when the range was kept.
+  static constexpr const char* kPitchRangeText = "Pitch range...";
+  bool OnPitchRange();
 
   // Part of the main refresh (editor_dlg_refresh.cpp).
   void RefreshModel();

@@ -405,9 +405,9 @@ PraatScript NoDataDir() {
 
 }  // namespace
 
-bool PraatLink::RequestPitch(const fs::path& wavPath) {
+bool PraatLink::RequestPitch(const fs::path& wavPath, PitchRange range) {
   const fs::path dir = DataDir();
-  return RunScript(dir.empty() ? NoDataDir() : PitchScript(wavPath, dir));
+  return RunScript(dir.empty() ? NoDataDir() : PitchScript(wavPath, dir, range));
 }
 
 bool PraatLink::RequestResynthesis(const ResynthesisFiles& files) {

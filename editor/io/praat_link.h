@@ -92,9 +92,9 @@ class PraatLink {
   // Sends "select all" and "Remove", and clears the objects flag.
   void ClearPraatObjects();
 
-  // Has Praat compute the Pitch of the recording and write it beside it with the
-  // extension "Pitch". True when every line was answered.
-  bool RequestPitch(const std::filesystem::path& wavPath);
+  // Has Praat compute the Pitch of the recording in range and write it beside it with
+  // the extension "Pitch". True when every line was answered.
+  bool RequestPitch(const std::filesystem::path& wavPath, PitchRange range = kPraatPitchRange);
 
   // Has Praat resynthesise the recording with the PitchTier into files.outputPath.
   // True when every line was answered.

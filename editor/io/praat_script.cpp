@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/number_format.h"
+
 namespace editor {
 
 namespace fs = std::filesystem;
@@ -142,9 +144,10 @@ std::string PraatObjectName(std::string_view title) {
   return name;
 }
 
-PraatScript PitchScript(const fs::path& wavPath, const fs::path& dataDir) {
+PraatScript PitchScript(const fs::path& wavPath, const fs::path& dataDir, PitchRange range) {
   PraatScript script;
   CheckDataDir(script, dataDir);
+  if (script.ok()) script.error = CheckPitchRange(range, 0.0);
   fs::path pitchPath = wavPath;
   pitchPath.replace_extension("Pitch");
   AddPath(script, "wav", wavPath);
@@ -153,8 +156,9 @@ PraatScript PitchScript(const fs::path& wavPath, const fs::path& dataDir) {
     script.values.clear();
     return script;
   }
-  char toPitch[64];
-  std::snprintf(toPitch, sizeof toPitch, "To Pitch... %f %d %d", 0.01, 80, 400);
+  // The numbers are checked whole Hz, written without the locale's decimal sign.
+  const std::string toPitch = "To Pitch... " + base::FormatFixed(0.01, 6) + " " +
+                              base::FormatInt(range.minF0Hz) + " " + base::FormatInt(range.maxF0Hz);
   script.lines = {"Read from file: " + ReadValue(dataDir, "wav"), toPitch, "Smooth... 10",
                   "Save as text file: " + ReadValue(dataDir, "pitch")};
   return script;

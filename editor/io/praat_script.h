@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/pitch_range.h"
+
 namespace editor {
 
 // A text for the script: the link writes text to the file name (a fixed ASCII name) in
@@ -48,11 +50,13 @@ bool IsPlainPraatFolder(const std::filesystem::path& folder);
 // without its extension): characters other than letters, digits and "-+=_" become "_".
 std::string PraatObjectName(std::string_view title);
 
-// "Read from file", "To Pitch... 0.010000 80 400", "Smooth... 10" and "Save as text
-// file" with the recording's path with its extension replaced by "Pitch"; the paths are
-// read from dataDir (a plain folder, see IsPlainPraatFolder). Relative paths are made
-// absolute (Praat has a working folder of its own).
-PraatScript PitchScript(const std::filesystem::path& wavPath, const std::filesystem::path& dataDir);
+// "Read from file", "To Pitch... 0.010000 80 400" (the floor and ceiling of range),
+// "Smooth... 10" and "Save as text file" with the recording's path with its extension
+// replaced by "Pitch"; the paths are read from dataDir (a plain folder, see
+// IsPlainPraatFolder). Relative paths are made absolute (Praat has a working folder of
+// its own). A range that CheckPitchRange refuses gives its message as the error.
+PraatScript PitchScript(const std::filesystem::path& wavPath, const std::filesystem::path& dataDir,
+                        PitchRange range = kPraatPitchRange);
 
 // Files of one resynthesis.
 struct ResynthesisFiles {

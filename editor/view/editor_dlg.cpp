@@ -185,6 +185,10 @@ void CEditorDlg::CreateControls() {
   textEdit(ids::kEditCursorTime);
   textEdit(ids::kEditCursorFreq);
   textEdit(ids::kEditRms);
+  // The selection text is no control of the dialog's own and so has no ID.
+  m_selectionText = new QLabel(this);
+  m_selectionText->setObjectName(kSelectionTextName);
+  m_selectionText->hide();
   slider(ids::kSliderFb, Qt::Vertical);
   slider(ids::kSliderT1, Qt::Horizontal);
   slider(ids::kSliderT2, Qt::Horizontal);
@@ -285,6 +289,7 @@ void CEditorDlg::ConnectControls() {
       {QKeySequence(Qt::Key_Minus), &CEditorDlg::OnZoomOut},
       {QKeySequence(Qt::Key_Equal), &CEditorDlg::OnWholeRange},
       {QKeySequence(Qt::Key_Space), &CEditorDlg::TogglePlayVisible},
+      {QKeySequence(Qt::CTRL | Qt::Key_E), &CEditorDlg::OnZoomToSelection},
   };
   for (const Key& k : keys) {
     auto* shortcut = new QShortcut(k.keys, this);
@@ -438,6 +443,8 @@ void CEditorDlg::LayoutControls() {
   for (const Place& p : places) {
     Control(p.id)->setGeometry(p.left, p.top, p.width, p.height);
   }
+  // Between the cursor readouts and the RMS box.
+  m_selectionText->setGeometry(140, H - 377, 240, 15);
 
   // The three groups share the width under the panels; each holds three label and box
   // pairs of equal width.
@@ -530,6 +537,7 @@ void CEditorDlg::paintEvent(QPaintEvent* event) {
       if (event->region().intersects(ToQRect(panel->OuterRect()))) panel->Paint(canvas);
     }
   }
+  DrawSelection(painter);
   DrawPlaybackCursor(painter);
 }
 
@@ -592,7 +600,10 @@ void CEditorDlg::contextMenuEvent(QContextMenuEvent* event) {
   QAction* textGrid = menu.addAction(QString::fromUtf8(kExportTextGridText));
   QAction* pitchTier = menu.addAction(QString::fromUtf8(kExportPitchTierText));
   for (QAction* a : {figure, textGrid, pitchTier}) a->setEnabled(!m_wavPath.isEmpty());
+  menu.addSeparator();
+  QAction* pitchRange = menu.addAction(QString::fromUtf8(kPitchRangeText));
   QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == pitchRange) OnPitchRange();
   if (chosen == about) OnSysCommand(ids::kAboutCommand);
   if (chosen == figure) ExportFigure();
   if (chosen == textGrid) ExportTextGrid();

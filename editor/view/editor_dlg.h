@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -42,6 +43,8 @@ class QMouseEvent;
 class QShowEvent;
 class QContextMenuEvent;
 class QWheelEvent;
+class QKeyEvent;
+class QLabel;
 class QPainter;
 
 namespace editor {
@@ -126,6 +129,11 @@ class CEditorDlg : public CDialogBase {
   bool ExportFigure();
   bool ExportTextGrid();
   bool ExportPitchTier();
+  // The context menu's pitch range of the F0 analysis (editor_dlg_tools.cpp): the dialog
+  // of view/pitch_range_dlg.h; an accepted change goes into the settings file (a failure
+  // is told and keeps the old range). True when the range was kept.
+  static constexpr const char* kPitchRangeText = "Pitch range...";
+  bool OnPitchRange();
 
   // Part of the main refresh (editor_dlg_refresh.cpp).
   void RefreshModel();
@@ -189,6 +197,8 @@ class CEditorDlg : public CDialogBase {
   void StartPlayback(const QString& path);
   // The sound output; Qt Multimedia's unless replaced (the dialog does not own it).
   void SetSoundPlayer(SoundPlayer* player);
+  // Shades the time selection over the painted waveform and F0 panels.
+  void DrawSelection(QPainter& painter) const;
   // Draws the playback cursor over the painted panels.
   void DrawPlaybackCursor(QPainter& painter) const;
   // Puts the mouse pointer on a client point (onto a grabbed handle).
@@ -235,8 +245,24 @@ class CEditorDlg : public CDialogBase {
   void OnDeleteSelected();
   // Zooms the time window by factor (< 1 in) about time anchorS, within the full range.
   void ZoomAbout(double anchorS, double factor);
-  // Plays the visible time window of the recording, or stops a playback (Space).
+  // Plays the time selection, or without one the visible time window of the recording, or
+  // stops a playback (Space).
   void TogglePlayVisible();
+
+  // The time selection (editor_dlg_selection.cpp): Shift+drag in the waveform or F0
+  // panel makes it, a click there or Escape clears it; it is shaded in both panels and
+  // its start, end and duration are shown in the selection text.
+  bool HasSelection() const { return m_hasSelection; }
+  double SelectionStartS() const { return std::min(m_selAnchorS, m_selEndS); }
+  double SelectionEndS() const { return std::max(m_selAnchorS, m_selEndS); }
+  // Selects [startS, endS] (either order) within the panels' full range.
+  void SetSelection(double startS, double endS);
+  void ClearSelection();
+  // Shows the selection as the visible time window (Ctrl+E); nothing without one.
+  void OnZoomToSelection();
+  // "0.500 - 1.250 s (0.750 s)", shown in the label of this objectName.
+  static QString SelectionText(double startS, double endS);
+  static constexpr const char* kSelectionTextName = "selectionText";
 
   // Outside tools (editor_dlg_tools.cpp).
   void OnSaveWav();
@@ -274,6 +300,8 @@ class CEditorDlg : public CDialogBase {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // Escape clears a time selection before it closes the window.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Exit and Escape (also the close box) ask about unsaved changes first.
   void OnOK() override;
@@ -351,6 +379,11 @@ class CEditorDlg : public CDialogBase {
   bool m_lastPickedPhrase = false;  // the Delete key removes a phrase command
   int m_cursorX = 0;                // x pixel of the playback cursor last drawn
   bool m_cursorShown = false;       // the cursor line is on the screen
+  bool m_hasSelection = false;      // a time selection is shown
+  bool m_selecting = false;         // a Shift+drag is making it
+  double m_selAnchorS = 0.0;        // where the drag began
+  double m_selEndS = 0.0;           // where it is now
+  QLabel* m_selectionText = nullptr;
 
  private:
   void CreateControls();

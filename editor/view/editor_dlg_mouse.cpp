@@ -20,16 +20,29 @@ QString Formatted(double value, int decimals, const char* unit) {
 
 bool InPlot(const CPlotPanel& panel, QPoint p) { return panel.PlotRect().Contains(p.x(), p.y()); }
 
+// The narrowest drag that makes a time selection, in pixels.
+constexpr int kMinSelectionPx = 3;
+
 }  // namespace
 
 void CEditorDlg::MovePointerTo(QPoint clientPoint) { QCursor::setPos(mapToGlobal(clientPoint)); }
 
-// Press: pick what the pointer is on. The first hit wins: the waveform (playback), the
-// Fb base line, the tone handles, the phrase handles, the selected phrase's end mark.
-void CEditorDlg::OnLButtonDown(unsigned, QPoint point) {
+// Press: pick what the pointer is on. The first hit wins: a Shift press in the waveform
+// or F0 panel (a time selection), the waveform (playback), the Fb base line, the tone
+// handles, the phrase handles, the selected phrase's end mark. Other presses in the
+// waveform and F0 panels clear the selection.
+void CEditorDlg::OnLButtonDown(unsigned flags, QPoint point) {
   m_mouseDown = point;
   // A release that never came (the pointer left the window) ends the last drag here.
   while (m_doc.StepOpen()) m_doc.EndStep();
+  const bool timePanel = InPlot(m_wavePanel, point) || InPlot(m_f0Panel, point);
+  if (timePanel && (flags & kMkShift)) {
+    const double t = m_wavePanel.PixelToX(point.x());
+    m_selecting = true;
+    SetSelection(t, t);
+    return;
+  }
+  if (timePanel && m_hasSelection) ClearSelection();
   if (InPlot(m_wavePanel, point)) {
     repaint();
     TogglePlayback();
@@ -74,6 +87,10 @@ void CEditorDlg::OnMouseMove(unsigned, QPoint point) {
     m_cursorFreqText = Formatted(std::exp(m_f0Panel.PixelToY(point.y())), 1, "Hz");
     UpdateData(false);
   }
+  if (m_selecting) {
+    SetSelection(m_selAnchorS, m_wavePanel.PixelToX(point.x()));
+    return;
+  }
   if (m_dragBaseline) {
     m_Fb = std::exp(m_f0Panel.PixelToY(point.y()));
     LoadFbSlider(*this);
@@ -109,7 +126,13 @@ void CEditorDlg::OnMouseMove(unsigned, QPoint point) {
 }
 
 // Release: the drag ends; m_handle keeps the last code for the refresh.
-void CEditorDlg::OnLButtonUp(unsigned, QPoint) {
+void CEditorDlg::OnLButtonUp(unsigned, QPoint point) {
+  if (m_selecting) {
+    m_selecting = false;
+    // A Shift+click without a drag selects nothing.
+    if (std::abs(point.x() - m_mouseDown.x()) < kMinSelectionPx) ClearSelection();
+    return;
+  }
   m_dragBaseline = 0;
   m_dragHandle = 0;
   if (m_doc.StepOpen()) m_doc.EndStep();

@@ -181,15 +181,16 @@ void CEditorDlg::TogglePlayVisible() {
     m_sound->Stop();
     return;
   }
-  const double startS = std::max(m_wavePanel.VisibleXMin(), 0.0);
-  const double endS = m_wavePanel.VisibleXMax();
+  const double startS =
+      std::max(m_hasSelection ? SelectionStartS() : m_wavePanel.VisibleXMin(), 0.0);
+  const double endS = m_hasSelection ? SelectionEndS() : m_wavePanel.VisibleXMax();
   if (!m_excerptDir.isValid()) return;
   const QString excerpt = m_excerptDir.filePath("visible.wav");
   if (!WriteWavExcerpt(excerpt, m_speech.Signal(), m_speech.SamplesPerSecond(), startS, endS)) {
     return;
   }
   StartPlayback(excerpt);
-  // The cursor runs from the window's start, as the excerpt does.
+  // The cursor runs from the excerpt's start.
   m_playStart -= static_cast<std::int64_t>(startS * 1000.0);
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <sstream>
 
 #include "base/files.h"
@@ -17,6 +18,7 @@
 #include "formats/sound_file.h"
 #include "io/auto_extract.h"
 #include "io/companion_names.h"
+#include "io/compute_f0.h"
 #include "io/pac_file.h"
 #include "io/pitch_tier.h"
 #include "io/safe_write.h"
@@ -24,6 +26,7 @@
 #include "view/busy_run.h"
 #include "view/editor_dlg.h"
 #include "view/editor_ids.h"
+#include "view/pitch_range_dlg.h"
 
 namespace editor {
 
@@ -95,8 +98,9 @@ std::string Resynthesise(CEditorDlg& dlg, const fs::path& tierPath, const fs::pa
   // The Manipulation needs the recording's Pitch; it is missing when Praat did not run
   // as the recording was opened.
   if (!fs::exists(companions.pitch) &&
-      !dlg.RunPraat("Praat computes the pitch of the recording...",
-                    [&dlg, &wav] { return dlg.m_praat.RequestPitch(wav); })) {
+      !dlg.RunPraat("Praat computes the pitch of the recording...", [&dlg, &wav] {
+        return dlg.m_praat.RequestPitch(wav, PraatRangeOf(dlg.m_settings.pitchRange));
+      })) {
     return dlg.m_praat.FailureMessage();
   }
   std::ostringstream report;
@@ -137,7 +141,9 @@ void CEditorDlg::EnsurePraat() {
 void CEditorDlg::RequestPitch(const QString& wavPath) {
   const std::string wav = QFile::encodeName(wavPath).toStdString();
   if (RunPraat("Praat computes the pitch of the recording...",
-               [this, &wav] { return m_praat.RequestPitch(wav); }) ||
+               [this, &wav] {
+                 return m_praat.RequestPitch(wav, PraatRangeOf(m_settings.pitchRange));
+               }) ||
       !WorthTelling(m_praat.result().kind())) {
     return;
   }
@@ -149,8 +155,34 @@ RecordingServices CEditorDlg::PraatServices() {
   RecordingServices services;
   services.ensurePraat = [this] { EnsurePraat(); };
   // The name goes to Praat as the file system spells it.
-  services.requestPitch = [this](const std::string& wavPath) { m_praat.RequestPitch(wavPath); };
+  services.requestPitch = [this](const std::string& wavPath) {
+    m_praat.RequestPitch(wavPath, PraatRangeOf(m_settings.pitchRange));
+  };
+  // The built-in tracker of a recording without an F0 file keeps its own range unless one
+  // is set.
+  services.computeF0 = [this](F0Table& table, CSpeechFrame& speech) {
+    const PitchRange range = m_settings.pitchRange;
+    const F0Table defaults;
+    table.minF0Hz = range.IsSet() ? range.minF0Hz : defaults.minF0Hz;
+    table.maxF0Hz = range.IsSet() ? range.maxF0Hz : defaults.maxF0Hz;
+    ComputeF0(table, speech, std::cout);
+  };
   return services;
+}
+
+bool CEditorDlg::OnPitchRange() {
+  const double rateHz =
+      m_wavPath.isEmpty() ? 0.0 : static_cast<double>(m_speech.SamplesPerSecond());
+  CPitchRangeDlg dlg(m_settings.pitchRange, rateHz, this);
+  dlg.SetPrompts(&Prompts());
+  if (dlg.exec() != QDialog::Accepted || dlg.m_range == m_settings.pitchRange) return false;
+  const base::Status saved = m_settings.SavePitchRange(dlg.m_range);
+  if (!saved.ok()) {
+    Prompts().MessageBox(this, QString::fromStdString(saved.message()), MsgButtons::kOk,
+                         MsgIcon::kWarning);
+    return false;
+  }
+  return true;
 }
 
 void CEditorDlg::OnReSynthesis() {

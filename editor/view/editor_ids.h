@@ -76,6 +76,11 @@ inline constexpr int kLabelBeta = 1053;
 inline constexpr int kLabelGamma = 1054;
 inline constexpr int kLabelT0e = 1070;
 
+// The pitch range dialog (view/pitch_range_dlg.h)
+inline constexpr int kEditPitchMin = 1080;
+inline constexpr int kEditPitchMax = 1081;
+inline constexpr int kPitchRangeDefaults = 1082;
+
 // System menu command of the About box.
 inline constexpr int kAboutCommand = 16;
 

@@ -538,7 +538,29 @@ void CEditorDlg::paintEvent(QPaintEvent* event) {
     }
   }
   DrawSelection(painter);
+  DrawPanelTitles(painter);
   DrawPlaybackCursor(painter);
+}
+
+void CEditorDlg::DrawPanelTitles(QPainter& painter) const {
+  QFont font = painter.font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  painter.setFont(font);
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  const QFontMetrics metrics(font);
+  const std::pair<const CPlotPanel*, const char*> panels[] = {{&m_wavePanel, kWaveTitle},
+                                                              {&m_f0Panel, kF0Title},
+                                                              {&m_tonePanel, kToneTitle},
+                                                              {&m_phrasePanel, kPhraseTitle}};
+  for (const auto& [panel, title] : panels) {
+    const PixelRect& plot = panel->PlotRect();
+    // Inside the plot's top right corner, clear of the value labels on the left and the
+    // time labels below.
+    const QString text = QString::fromUtf8(title);
+    const int x = plot.right - metrics.horizontalAdvance(text) - 4;
+    if (x <= plot.left || plot.Height() < 2 * metrics.height()) continue;
+    painter.drawText(x, plot.top + metrics.ascent() + 2, text);
+  }
 }
 
 // ---- mouse routing ----

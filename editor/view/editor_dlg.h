@@ -81,6 +81,11 @@ class CEditorDlg : public CDialogBase {
   static constexpr int kMinHeight = 630;
   static constexpr const char* kCaption = "Pitchwright";
   static constexpr const char* kAboutText = "&About Pitchwright...";
+  // Titles of the four panels, drawn in their top right corners.
+  static constexpr const char* kWaveTitle = "Waveform";
+  static constexpr const char* kF0Title = "F0 (Hz)";
+  static constexpr const char* kToneTitle = "Accent commands";
+  static constexpr const char* kPhraseTitle = "Phrase commands";
 
   // Value ranges of the hidden sliders, in this order.
   enum SliderRangeIndex {
@@ -199,6 +204,7 @@ class CEditorDlg : public CDialogBase {
   void SetSoundPlayer(SoundPlayer* player);
   // Shades the time selection over the painted waveform and F0 panels.
   void DrawSelection(QPainter& painter) const;
+  void DrawPanelTitles(QPainter& painter) const;
   // Draws the playback cursor over the painted panels.
   void DrawPlaybackCursor(QPainter& painter) const;
   // Puts the mouse pointer on a client point (onto a grabbed handle).

@@ -221,9 +221,11 @@ void CEditorDlg::SetupAfterLoad() {
   }
   for (CPlotPanel* panel : {&m_wavePanel, &m_f0Panel}) {
     if (start < panel->FullXMin()) {
-      // The full range grows; the window shown stays.
+      // The full range grows; a window that showed the range from its start shows the
+      // new start too, any other window stays.
       const DataRange r = panel->FullRange();
-      const double visStart = panel->VisibleXMin(), visEnd = panel->VisibleXMax();
+      const double visEnd = panel->VisibleXMax();
+      const double visStart = panel->VisibleXMin() <= r.xmin ? start : panel->VisibleXMin();
       panel->SetRange(start, r.xmax, r.ymin, r.ymax);
       panel->SetVisibleX(visStart, visEnd);
     }
@@ -232,6 +234,10 @@ void CEditorDlg::SetupAfterLoad() {
   const double phraseTop = std::max(1.0, largestAp * kAmplitudeHeadroom);
   m_tonePanel.SetRange(start, m_f0Panel.FullXMax(), -toneTop, toneTop);
   m_phrasePanel.SetRange(start, m_f0Panel.FullXMax(), -phraseTop, phraseTop);
+  // All four panels show the same time window, so that their time axes line up.
+  for (CPlotPanel* panel : {&m_tonePanel, &m_phrasePanel}) {
+    panel->SetVisibleX(m_f0Panel.VisibleXMin(), m_f0Panel.VisibleXMax());
+  }
 
   // 6.
   InvalidatePanel(m_wavePanel);

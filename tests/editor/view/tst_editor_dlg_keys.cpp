@@ -56,6 +56,7 @@ class TestEditorKeys : public QObject {
   void spacePlaysTheVisibleWindow();
   void ticksFollowTheVisibleWindow();
   void panelsReachTheEarliestCommandAndTheLargestAmplitude();
+  void panelsShareOneTimeWindow();
   void selectedToneHasNoStrayHandle();
   void phraseDragEarlierKeepsTheEnd();
   void openWavClearsT0eAndDrawsTheLastLabel();
@@ -208,6 +209,32 @@ void TestEditorKeys::panelsReachTheEarliestCommandAndTheLargestAmplitude() {
   QTest::mousePress(&d, Qt::LeftButton, Qt::NoModifier, f.PhraseAt(-0.9, 0.5));
   QCOMPARE(d.m_handle, kHandlePhraseLine);
   QTest::mouseRelease(&d, Qt::LeftButton, Qt::NoModifier, f.PhraseAt(-0.9, 0.5));
+}
+
+// The four panels show one time window, so that their time axes line up; on loading it
+// reaches the earliest command, and a zoomed window stays as it is.
+void TestEditorKeys::panelsShareOneTimeWindow() {
+  DialogFixture f;
+  f.AddTone(1.0, 1.5, 0.4);
+  f.AddPhrase(-0.9, 3.5, 0.3);
+  f.Loaded();
+  CEditorDlg& d = f.d();
+  const auto sameWindow = [&d] {
+    for (const CPlotPanel* panel : {&d.m_wavePanel, &d.m_tonePanel, &d.m_phrasePanel}) {
+      if (std::fabs(panel->VisibleXMin() - d.m_f0Panel.VisibleXMin()) > 1e-9 ||
+          std::fabs(panel->VisibleXMax() - d.m_f0Panel.VisibleXMax()) > 1e-9) {
+        return false;
+      }
+    }
+    return true;
+  };
+  QVERIFY(sameWindow());
+  QVERIFY(d.m_f0Panel.VisibleXMin() < -0.9);
+  d.m_f0Panel.SetVisibleX(1.0, 2.0);
+  d.m_wavePanel.SetVisibleX(1.0, 2.0);
+  d.SetupAfterLoad();
+  QVERIFY(sameWindow());
+  QCOMPARE(d.m_f0Panel.VisibleXMin(), 1.0);
 }
 
 void TestEditorKeys::selectedToneHasNoStrayHandle() {

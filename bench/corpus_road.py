@@ -6,8 +6,8 @@
 Makes FILES espeak-ng utterances of 5-10 s (resampled by sox to 16 kHz), runs
 conturon-batch over them with Praat's F0 (when installed), the refined extraction, the
 outputs and a figure of each, once on all cores and once with -j 1, and prints both wall
-times, the speed-up, and the time per recording-second of each step (F0, extraction,
-outputs, figure), from the run times in files.tsv of the run on one core.
+times, the speed-up, and the time per recording-second of each step (F0, extraction with
+its outputs, figure), from the run times in files.tsv of the run on one core.
 """
 
 import argparse
@@ -81,10 +81,13 @@ def main(argv):
         speedup = results["one core"][0] / results["all cores"][0]
         print(f"speed-up:  {speedup:7.2f} ({speedup / cores:.2f} x the cores)")
         print("per recording-second (one core):")
-        for step in ("f0", "extract", "outputs", "figure"):
+        # The extraction writes the TextGrid, table and PitchTier itself: its time holds
+        # the outputs' (and that of the labels' tierconv).
+        for step, label in (("f0", "f0"), ("extract", "extract + outputs"),
+                            ("figure", "figure")):
             total = sum(float(r[step + "_s"]) for r in results["one core"][1]
                         if r[step + "_s"] != "-")
-            print(f"  {step:8s} {1000 * total / seconds:7.2f} ms")
+            print(f"  {label:18s} {1000 * total / seconds:7.2f} ms")
         with open("/proc/loadavg") as f:
             print(f"load average (1 min) at the end: {f.read().split()[0]}")
     finally:

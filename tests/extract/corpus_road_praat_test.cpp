@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/program_runner.h"
+#include "support/slurm_cluster.h"
 #include "support/ssh_server.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +27,7 @@ using ::testing::HasSubstr;
 using testing::ProgramResult;
 using testing::ReadText;
 using testing::RunProgram;
+using testing::SlurmCluster;
 using testing::SshServer;
 using testing::TempDir;
 using testing::WriteText;
@@ -35,8 +37,9 @@ const std::string kBatch = kScripts + "/conturon-batch";
 const std::string kBuild = BUILD_ROOT_DIR;
 
 // 20 espeak-ng utterances, each turned by sox into another kind of recording (some in a
-// subfolder), a long-text TextGrid with the tiers "phones" (a point tier), "syllables"
-// and "words" beside each, and a recording that is no sound at all.
+// subfolder), a TextGrid with the tiers "phones" (a point tier), "syllables" and "words"
+// beside each (long text for even numbers, short text for odd ones), and a recording
+// that is no sound at all.
 const char* kMakeCorpus = R"(
 import os, subprocess, sys
 top = sys.argv[1]
@@ -66,12 +69,26 @@ for i in range(20):
     syl = "".join(f'        intervals [{k + 1}]:\n            xmin = {k * dur / 2}\n'
                   f'            xmax = {(k + 1) * dur / 2}\n            text = "s{k}"\n'
                   for k in range(2))
-    with open(name + ".TextGrid", "w") as f:
-        f.write('File type = "ooTextFile"\nObject class = "TextGrid"\n\nxmin = 0\n'
-                f'xmax = {dur}\ntiers? <exists>\nsize = 3\nitem []:\n'
-                + tier(1, "TextTier", "phones", "        points: size = 0\n", 0)
-                + tier(2, "IntervalTier", "syllables", "        intervals: size = 2\n" + syl, 2)
-                + tier(3, "IntervalTier", "words", "        intervals: size = 4\n" + ivs, 4))
+    if i % 2 == 0:
+        with open(name + ".TextGrid", "w") as f:
+            f.write('File type = "ooTextFile"\nObject class = "TextGrid"\n\nxmin = 0\n'
+                    f'xmax = {dur}\ntiers? <exists>\nsize = 3\nitem []:\n'
+                    + tier(1, "TextTier", "phones", "        points: size = 0\n", 0)
+                    + tier(2, "IntervalTier", "syllables", "        intervals: size = 2\n" + syl, 2)
+                    + tier(3, "IntervalTier", "words", "        intervals: size = 4\n" + ivs, 4))
+    else:
+        # The short text form, as Praat's "Save as short text file" writes it.
+        g = lambda x: f"{x:.15g}"
+        short = ['"IntervalTier"', '"syllables"', "0", g(dur), "2"]
+        for k in range(2):
+            short += [g(k * dur / 2), g((k + 1) * dur / 2), f'"s{k}"']
+        short += ['"IntervalTier"', '"words"', "0", g(dur), "4"]
+        for k in range(4):
+            short += [g(marks[k]), g(marks[k + 1]), f'"{labels[k]}"']
+        with open(name + ".TextGrid", "w") as f:
+            f.write("\n".join(['File type = "ooTextFile"', 'Object class = "TextGrid"', "",
+                               "0", g(dur), "<exists>", "3", '"TextTier"', '"phones"', "0",
+                               g(dur), "0"] + short) + "\n")
 with open(os.path.join(top, "broken.wav"), "wb") as f:
     f.write(b"RIFF\x10\x00\x00\x00WAVEnot a recording")
 )";
@@ -152,6 +169,44 @@ std::map<std::string, std::string> ByHand(const std::string& recording) {
   }
   std::map<std::string, std::string> files;
   for (const std::string& suffix : kResults) {
+    files[suffix] =
+        ReadText(d.File(suffix == ".interpolation.txt" ? "interpolation.txt" : stem + suffix));
+  }
+  return files;
+}
+
+// The road by hand without Praat's F0: wav2f0 tracks a recording (or converts a
+// PitchTier), and with stimuli pwresynth resynthesises the recording with its PAC file.
+std::map<std::string, std::string> ByHandBuiltin(const std::string& input, bool resynth) {
+  TempDir d;
+  const std::string name = fs::path(input).filename();
+  const std::string stem = fs::path(input).stem();
+  const bool tier = fs::path(input).extension() == ".PitchTier";
+  fs::copy_file(input, d.File(name));
+  fs::copy_file(WithoutExtension(input) + ".TextGrid", d.File(stem + ".TextGrid"));
+  fs::copy_file(kBuild + "/extract/accent1Hz.fir", d.File("accent1Hz.fir"));
+  const std::string cwd = d.path().string();
+  std::vector<std::vector<std::string>> steps = {
+      tier ? std::vector<std::string>{kBuild + "/wav2f0/wav2f0", name, stem + ".f0_ascii"}
+           : std::vector<std::string>{kBuild + "/wav2f0/wav2f0", "--min-f0", "80", "--max-f0",
+                                      "400", name, stem + ".f0_ascii"},
+      {kBuild + "/tierconv/tierconv", stem + ".TextGrid", "2"},
+      {ConturonPath(), "--refined", stem + ".f0_ascii", "0", "4", "0.0001", "auto", "2", "lab"},
+      {kBuild + "/pacconv/pacconv", "--textgrid", "--tsv", "--pitchtier", "--labels", stem + ".lab",
+       stem + ".PAC"}};
+  if (resynth)
+    steps.push_back(
+        {kBuild + "/editor/tools/pwresynth", name, stem + ".PAC", stem + ".resynth.wav"});
+  for (const auto& step : steps) {
+    const ProgramResult r = RunProgram(step, cwd);
+    EXPECT_EQ(r.status, step[0].find("tierconv") != std::string::npos ? 1 : 0)
+        << step[0] << r.out << r.err;
+  }
+  std::map<std::string, std::string> files;
+  for (const std::string suffix :
+       {".f0_ascii", ".lab", ".PAC", ".4.txt", ".commands.TextGrid", ".commands.tsv",
+        ".model.PitchTier", ".interpolation.txt", ".resynth.wav"}) {
+    if (suffix == ".resynth.wav" && !resynth) continue;
     files[suffix] =
         ReadText(d.File(suffix == ".interpolation.txt" ? "interpolation.txt" : stem + suffix));
   }
@@ -383,6 +438,73 @@ TEST_F(CorpusRoad, SlurmRunsEachJobThroughSrun) {
   }
   auto here = Tree(Out());
   auto slurm = Tree(corpus_->top.File("out-slurm"));
+  EXPECT_EQ(slurm.size(), here.size());
+  for (const auto& [name, text] : here) EXPECT_EQ(slurm[name], text) << name;
+}
+
+// Without Praat for the F0 (--f0 builtin), with stimuli (--resynth), and a PitchTier as
+// an input: recordings with long and short text TextGrids and the PitchTier give what
+// wav2f0, tierconv, Conturon, pacconv and pwresynth give by hand.
+TEST_F(CorpusRoad, BuiltinF0PitchTierAndStimuliAsByHand) {
+  const std::string top = corpus_->top.path().string();
+  const std::string small = corpus_->top.File("small");
+  fs::create_directory(small);
+  // take01 has a short text TextGrid, take02 a long text one.
+  for (const std::string stem : {"take01", "take02"}) {
+    fs::copy_file(corpus_->folder + "/" + stem + ".wav", small + "/" + stem + ".wav");
+    fs::copy_file(corpus_->folder + "/" + stem + ".TextGrid", small + "/" + stem + ".TextGrid");
+  }
+  // A PitchTier as Praat writes one (the model of another recording), with its labels.
+  fs::copy_file(Out() + "/take04.model.PitchTier", small + "/tier04.PitchTier");
+  fs::copy_file(corpus_->folder + "/take04.TextGrid", small + "/tier04.TextGrid");
+
+  const ProgramResult r = RunBatch(
+      {"--out", "out-builtin", "--tier", "words", "--f0", "builtin", "--resynth", "small"}, top);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("3 files: 3 done, 0 skipped, 0 failed\n"));
+  for (const std::string name : {"take01.wav", "take02.wav", "tier04.PitchTier"}) {
+    SCOPED_TRACE(name);
+    const bool recording = name.ends_with(".wav");
+    const auto hand = ByHandBuiltin(small + "/" + name, recording);
+    const std::string base = corpus_->top.File("out-builtin/" + WithoutExtension(name));
+    for (const auto& [suffix, text] : hand) {
+      EXPECT_FALSE(text.empty()) << suffix;
+      EXPECT_EQ(ReadText(base + suffix), text) << suffix;
+    }
+    // Only recordings have a stimulus; the built-in tracker leaves no Pitch file.
+    EXPECT_EQ(fs::exists(base + ".resynth.wav"), recording);
+    EXPECT_FALSE(fs::exists(base + ".Pitch"));
+  }
+  const auto files = Table(corpus_->top.File("out-builtin/files.tsv"));
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].at("file"), "small/take01.wav");
+  EXPECT_EQ(files[2].at("file"), "small/tier04.PitchTier");
+  EXPECT_NE(files[0].at("resynth_s"), "-");
+  EXPECT_EQ(files[2].at("resynth_s"), "-");
+}
+
+// --slurm in an allocation of a real Slurm cluster of one node on loopback (munged,
+// slurmctld and slurmd started here): every job is a step of the allocation, and the
+// results are those of one machine.
+TEST_F(CorpusRoad, SlurmAllocationOfALoopbackClusterGivesTheSameResults) {
+  SlurmCluster cluster;
+  if (!cluster.why_not().empty()) GTEST_SKIP() << cluster.why_not();
+  std::vector<std::string> args = {cluster.env(), "/usr/bin/salloc",   "--quiet", "-n",
+                                   "3",           "--cpus-per-task=1", "python3", kBatch,
+                                   "--conturon",  ConturonPath()};
+  args.insert(args.end(), kRoad.begin(), kRoad.end());
+  args[args.size() - kRoad.size() + 1] = "out-salloc";
+  args.insert(args.end(), {"--slurm", "corpus"});
+  const ProgramResult r = RunProgram("/usr/bin/env", args, corpus_->top.path().string());
+  EXPECT_EQ(r.status, 1) << r.out << r.err << cluster.Log("slurmctld.log");
+  EXPECT_THAT(r.out, HasSubstr("21 files: 20 done, 0 skipped, 1 failed\n"));
+  // 21 files for 3 tasks: 11 jobs of two files, each a step of the allocation.
+  std::size_t steps = 0;
+  for (const std::string& line : Lines(cluster.Log("slurmd.log")))
+    steps += line.find("launch task StepId=") != std::string::npos;
+  EXPECT_EQ(steps, 11u) << cluster.Log("slurmd.log");
+  auto here = Tree(Out());
+  auto slurm = Tree(corpus_->top.File("out-salloc"));
   EXPECT_EQ(slurm.size(), here.size());
   for (const auto& [name, text] : here) EXPECT_EQ(slurm[name], text) << name;
 }

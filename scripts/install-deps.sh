@@ -23,6 +23,7 @@ dev_packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth sox ffmpeg espeak-ng poppler-utils
   openssh-server time imagemagick python3-pytest
+  slurm-wlm munge
   locales
 )
 dev=0

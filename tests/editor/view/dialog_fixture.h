@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QSlider>
 #include <QString>
+#include <QtTest>
 #include <cmath>
 #include <memory>
 
@@ -53,6 +54,18 @@ struct DialogFixture {
   }
 
   CEditorDlg& d() { return *dlg; }
+
+  // Marks the loaded commands saved and shows the window, active, so that its keys reach
+  // the shortcuts.
+  void ShowSaved() {
+    dlg->m_doc.MarkSaved();
+    dlg->show();
+    dlg->activateWindow();
+  }
+  bool Active() { return QTest::qWaitForWindowActive(dlg.get()); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(dlg.get(), key, mods);
+  }
   QLineEdit* Box(int id) const { return dlg->Edit(id); }
   QSlider* Slider(int id) const { return dlg->Slider(id); }
   QString BoxText(int id) const { return dlg->Edit(id)->text(); }

@@ -35,9 +35,7 @@ struct ShownFixture : DialogFixture {
     AddTone(2.0, 2.5, 0.3);
     AddPhrase(0.5, 3.5, 0.4);
     Loaded();
-    d().m_doc.MarkSaved();
-    d().show();
-    d().activateWindow();
+    ShowSaved();
   }
 };
 

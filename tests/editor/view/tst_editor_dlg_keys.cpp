@@ -26,13 +26,7 @@ struct ShownFixture : DialogFixture {
     AddPhrase(0.5, 3.5, 0.4);
     AddPhrase(2.5, 3.9, 0.2);
     Loaded();
-    d().m_doc.MarkSaved();
-    d().show();
-    d().activateWindow();
-  }
-  bool Active() { return QTest::qWaitForWindowActive(&d()); }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(&d(), key, mods);
+    ShowSaved();
   }
   QString Shown(int id) const { return static_cast<CValueEdit*>(Box(id))->ShownText(); }
 };

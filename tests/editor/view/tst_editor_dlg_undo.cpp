@@ -23,13 +23,7 @@ struct ShownFixture : DialogFixture {
     AddTone(2.0, 2.5, 0.3);
     AddPhrase(0.5, 3.5, 0.4);
     Loaded();
-    d().m_doc.MarkSaved();
-    d().show();
-    d().activateWindow();
-  }
-  bool Active() { return QTest::qWaitForWindowActive(&d()); }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(&d(), key, mods);
+    ShowSaved();
   }
 };
 

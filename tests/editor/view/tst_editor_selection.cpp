@@ -15,12 +15,7 @@ using editor::test::DialogFixture;
 namespace {
 
 struct ShownFixture : DialogFixture {
-  ShownFixture() {
-    d().m_doc.MarkSaved();
-    d().show();
-    d().activateWindow();
-  }
-  bool Active() { return QTest::qWaitForWindowActive(&d()); }
+  ShownFixture() { ShowSaved(); }
   // A point in the plot of the waveform (panel 0) or F0 panel (1) at time t.
   QPoint In(int panel, double t) const {
     const CPlotPanel& p = panel == 0 ? dlg->m_wavePanel : dlg->m_f0Panel;

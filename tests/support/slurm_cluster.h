@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/free_port.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -111,17 +112,7 @@ class SlurmCluster {
   std::string Log(const std::string& name) const { return ReadAll(dir_.File(name)); }
 
  private:
-  static int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-  }
+  static int FreePort() { return FreeLoopbackPort(); }
 
   TempDir dir_;
   std::string why_;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/free_port.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -78,17 +79,7 @@ class SshServer {
   std::string ssh_command() const { return "ssh -F " + dir_.File("ssh_config"); }
 
  private:
-  static int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-  }
+  static int FreePort() { return FreeLoopbackPort(); }
 
   TempDir dir_;
   int port_ = 0;

@@ -13,6 +13,7 @@
 #include "io/praat_files.h"
 #include "io/praat_link.h"
 #include "praat_session.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -23,25 +24,7 @@ using namespace std::chrono_literals;
 using test_praat::PraatSession;
 using test_praat::ReadText;
 
-// Environment of one test, put back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 class NeverAsked : public PraatChooser {
  public:

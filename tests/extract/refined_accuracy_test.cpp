@@ -36,7 +36,7 @@ struct Mode {
   const char* program;
   std::vector<std::string> options;
 };
-const Mode kSpecified{"specified", "Conturon", {}};
+const Mode kDefault{"default", "Conturon", {}};
 const Mode kRefined{"refined", "Conturon", {"--refined"}};
 const Mode kContura{"Contura", "Contura", {}};
 
@@ -159,19 +159,19 @@ const std::vector<std::string> kPlain = {"plain1", "plain2", "plain3", "plain4"}
 const std::vector<std::string> kWithFalls = {"falls1", "falls2", "falls3"};
 
 TEST(RefinedAccuracy, RefinedModeAheadOfTheDefaultMode) {
-  const Score specified = Evaluate(kSpecified, kPlain);
+  const Score plain = Evaluate(kDefault, kPlain);
   const Score refined = Evaluate(kRefined, kPlain);
-  EXPECT_GT(refined.phrase.F1(), specified.phrase.F1());
-  EXPECT_GT(refined.accent.F1(), specified.accent.F1());
-  EXPECT_LT(refined.fit, specified.fit);
+  EXPECT_GT(refined.phrase.F1(), plain.phrase.F1());
+  EXPECT_GT(refined.accent.F1(), plain.accent.F1());
+  EXPECT_LT(refined.fit, plain.fit);
   EXPECT_EQ(refined.falls.found, 0);
 }
 
 TEST(RefinedAccuracy, ConturaAheadOnContoursWithFalls) {
-  const Score specified = Evaluate(kSpecified, kWithFalls);
+  const Score plain = Evaluate(kDefault, kWithFalls);
   const Score refined = Evaluate(kRefined, kWithFalls);
   const Score contura = Evaluate(kContura, kWithFalls);
-  for (const Score* other : {&specified, &refined}) {
+  for (const Score* other : {&plain, &refined}) {
     EXPECT_GT(contura.accent.F1(), other->accent.F1());
     EXPECT_LT(contura.fit, other->fit);
   }

@@ -10,7 +10,7 @@ namespace test_support {
 
 // Fields of a canonical 44-byte header; `extra` goes between the format fields and the
 // "data" tag, `dataTag` may be changed, and `declaredSize` overrides the data size.
-struct WavSpec {
+struct WavLayout {
   std::string riff = "RIFF";
   std::string wave = "WAVE";
   std::string fmt = "fmt ";
@@ -35,7 +35,7 @@ inline void Put32(std::string& s, std::uint32_t v) {
 }
 
 // The bytes of the file that w describes.
-inline std::string MakeWav(const WavSpec& w) {
+inline std::string MakeWav(const WavLayout& w) {
   std::string s = w.riff;
   Put32(s, static_cast<std::uint32_t>(36 + w.data.size()));
   s += w.wave + w.fmt;
@@ -62,7 +62,7 @@ inline std::string Samples16(const std::vector<std::int16_t>& v) {
 
 // A mono 16-bit WAV of n silent samples at 16 kHz.
 inline std::string SilentWav(int n) {
-  WavSpec w;
+  WavLayout w;
   w.data.assign(2 * static_cast<std::size_t>(n), '\0');
   return MakeWav(w);
 }

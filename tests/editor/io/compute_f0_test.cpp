@@ -236,11 +236,11 @@ TEST_F(ComputeF0Test, Wav2f0Errors) {
 TEST_F(ComputeF0Test, Wav2f0RefusesARecordingWithoutSamples) {
   for (const std::uint16_t tag : {std::uint16_t{1}, std::uint16_t{6}}) {
     SCOPED_TRACE(tag);
-    test_support::WavSpec spec;
-    spec.formatTag = tag;
-    spec.bits = tag == 1 ? 16 : 8;
+    test_support::WavLayout layout;
+    layout.formatTag = tag;
+    layout.bits = tag == 1 ? 16 : 8;
     const fs::path wav = dir_ / "empty.wav";
-    std::ofstream(wav, std::ios::binary) << test_support::MakeWav(spec);
+    std::ofstream(wav, std::ios::binary) << test_support::MakeWav(layout);
     const RunResult r = RunProgram({kWav2f0, wav.string()}, dir_);
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("holds no samples"));

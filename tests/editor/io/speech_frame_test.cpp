@@ -29,7 +29,7 @@ const fs::path kWav = fs::path(TEST_DATA_DIR) / "wav";
 
 using test_support::MakeWav;
 using test_support::Samples16;
-using test_support::WavSpec;
+using test_support::WavLayout;
 
 class SpeechFrameTest : public testing::Test {
  protected:
@@ -99,14 +99,14 @@ TEST_F(SpeechFrameTest, ReadsAndFramesOneSecondAt16kHz) {
 }
 
 TEST_F(SpeechFrameTest, ConvertsSampleValues) {
-  WavSpec w8;
+  WavLayout w8;
   w8.bits = 8;
   w8.data = std::string("\x80\x00\xff", 3);
   ASSERT_EQ(speech_.ReadWAV(Write("u8.wav", MakeWav(w8))), 1);
   EXPECT_THAT(std::vector<double>(speech_.Signal().begin(), speech_.Signal().end()),
               ElementsAre(0.0, -1.0, 0.9921875));
 
-  WavSpec w16;
+  WavLayout w16;
   w16.data = Samples16({-32768, 0, 16384, 32767});
   ASSERT_EQ(speech_.ReadWAV(Write("s16.wav", MakeWav(w16))), 1);
   EXPECT_THAT(std::vector<double>(speech_.Signal().begin(), speech_.Signal().end()),
@@ -125,37 +125,37 @@ TEST_F(SpeechFrameTest, RejectsBadFiles) {
     const char* report;  // part of the report, or ""
   };
   auto wavWith = [](auto change) {
-    WavSpec w;
+    WavLayout w;
     w.data = Samples16({1, 2, 3, 4});
     change(w);
     return MakeWav(w);
   };
-  const std::string good = wavWith([](WavSpec&) {});
+  const std::string good = wavWith([](WavLayout&) {});
   const Case cases[] = {
       {"empty", "", "not a RIFF file", ""},
       {"garbage", std::string("\x00\xff garbage \x01", 12), "not a RIFF file", ""},
-      {"lower-case riff", wavWith([](WavSpec& w) { w.riff = "riff"; }), "not a RIFF file", ""},
-      {"not WAVE", wavWith([](WavSpec& w) { w.wave = "AVI "; }), "not a WAVE file", ""},
-      {"no fmt", wavWith([](WavSpec& w) { w.fmt = "fmt_"; }), "no \"fmt \" chunk", ""},
+      {"lower-case riff", wavWith([](WavLayout& w) { w.riff = "riff"; }), "not a RIFF file", ""},
+      {"not WAVE", wavWith([](WavLayout& w) { w.wave = "AVI "; }), "not a WAVE file", ""},
+      {"no fmt", wavWith([](WavLayout& w) { w.fmt = "fmt_"; }), "no \"fmt \" chunk", ""},
       {"cut in the format fields", good.substr(0, 20), "header cut short", ""},
       {"cut before the data tag", good.substr(0, 38), "no \"data\" chunk", ""},
-      {"format chunk of 18 bytes", wavWith([](WavSpec& w) {
+      {"format chunk of 18 bytes", wavWith([](WavLayout& w) {
          w.fmtSize = 18;
          w.extra = std::string(2, '\0');
        }),
        "no \"data\" chunk", ""},
       {"LIST chunk before data",
-       wavWith([](WavSpec& w) { w.extra = std::string("LIST\x04\x00\x00\x00INFO", 12); }),
+       wavWith([](WavLayout& w) { w.extra = std::string("LIST\x04\x00\x00\x00INFO", 12); }),
        "no \"data\" chunk", ""},
-      {"stereo", wavWith([](WavSpec& w) { w.channels = 2; }), "2 channels",
+      {"stereo", wavWith([](WavLayout& w) { w.channels = 2; }), "2 channels",
        "CSpeechFrame::ReadWAV cannot read more than 1 channel!\n"},
-      {"0 bits per sample", wavWith([](WavSpec& w) { w.bits = 0; }), "0 bits per sample",
+      {"0 bits per sample", wavWith([](WavLayout& w) { w.bits = 0; }), "0 bits per sample",
        "cannot read 0 bits per sample"},
-      {"24 bits per sample", wavWith([](WavSpec& w) { w.bits = 24; }), "24 bits per sample",
+      {"24 bits per sample", wavWith([](WavLayout& w) { w.bits = 24; }), "24 bits per sample",
        "cannot read 24 bits per sample"},
-      {"32 bits per sample", wavWith([](WavSpec& w) { w.bits = 32; }), "32 bits per sample", ""},
-      {"sampling rate 0", wavWith([](WavSpec& w) { w.rate = 0; }), "sampling rate of 0 Hz", ""},
-      {"sampling rate beyond any recording", wavWith([](WavSpec& w) { w.rate = 4'000'000'000u; }),
+      {"32 bits per sample", wavWith([](WavLayout& w) { w.bits = 32; }), "32 bits per sample", ""},
+      {"sampling rate 0", wavWith([](WavLayout& w) { w.rate = 0; }), "sampling rate of 0 Hz", ""},
+      {"sampling rate beyond any recording", wavWith([](WavLayout& w) { w.rate = 4'000'000'000u; }),
        "sampling rate of 4000000000 Hz", "cannot read a sampling rate of 4000000000 Hz"},
   };
   for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST_F(SpeechFrameTest, DataSizesThatLie) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WavSpec w;
+    WavLayout w;
     w.data = c.data;
     w.declaredSize = c.declared;
     EXPECT_EQ(speech_.ReadWAV(Write("lying.wav", MakeWav(w))), 1);
@@ -205,7 +205,7 @@ TEST_F(SpeechFrameTest, DataSizesThatLie) {
 
 TEST_F(SpeechFrameTest, Windows) {
   // 100 Hz: a frame of 0.04 s is 4 samples.
-  WavSpec w;
+  WavLayout w;
   w.rate = 100;
   w.data = Samples16(std::vector<std::int16_t>(10, 100));
   ASSERT_EQ(speech_.ReadWAV(Write("w.wav", MakeWav(w))), 1);
@@ -229,7 +229,7 @@ TEST_F(SpeechFrameTest, EdgesOfFraming) {
   EXPECT_EQ(empty.EnFrame(0.04, 0.01, 2), 0u);
   EXPECT_EQ(empty.MakeWindow(2), 0u);
 
-  WavSpec w;
+  WavLayout w;
   w.data = Samples16(std::vector<std::int16_t>(100, 7));  // shorter than one 160-sample shift
   ASSERT_EQ(speech_.ReadWAV(Write("short.wav", MakeWav(w))), 1);
   EXPECT_EQ(speech_.EnFrame(0.04, 0.01, 2), 0u);
@@ -249,7 +249,7 @@ namespace {
 TEST_F(SpeechFrameTest, SurvivesMutatedHeaders) {
   // Random changes to the header and cuts of a valid file: ReadWAV either fails or gives
   // a signal whose frames all lie inside the sample array.
-  WavSpec w;
+  WavLayout w;
   w.data = Samples16(std::vector<std::int16_t>(400, 1000));
   const std::string valid = MakeWav(w);
   std::mt19937 gen(5);

@@ -9,6 +9,7 @@
 
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
+#include "extract/stages/amplitude_polish.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refinement.h"
@@ -612,6 +613,18 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
   return moved;
 }
 
+// (f) The joint least-squares fit of the amplitudes and the base; a command it leaves too
+// weak for the final pruning goes, and the rest are fitted once more.
+void PolishFinal(Run& run) {
+  PolishAmplitudes(run);
+  const std::size_t accents = run.accents.size();
+  PruneFinal(run);
+  const bool pruned = PrunePhrases(run) || run.accents.size() != accents;
+  if (!pruned) return;
+  Refit(run);
+  PolishAmplitudes(run);
+}
+
 }  // namespace
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
@@ -716,6 +729,7 @@ void RefinedPostFit(Run& run) {
   PruneFinal(run);
   PrunePhrases(run);
   Refit(run);
+  PolishFinal(run);
 }
 
 }  // namespace extract

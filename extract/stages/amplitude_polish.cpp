@@ -22,6 +22,9 @@ constexpr double kSolveTolerance = 1e-20;
 // Solves, each after pinning the amplitude that reached its bound first.
 constexpr int kMaxActiveRounds = 30;
 
+// A unit phrase response past its peak ends where it falls below this.
+constexpr float kPhraseTail = 1e-9f;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool IsRealLogValue(float v) { return v > 0.0f && v != kUnvoicedMarker; }
@@ -208,9 +211,12 @@ double PolishAmplitudes(Run& run) {
     const long long t0 = TruncFrame(p.T0);
     c.lo = std::max(t0, first);
     const long long hi = std::max(std::min(TruncFrame(p.T0e), end), c.lo);
+    const float peak = p.alpha > 0.0f ? 1.0f / p.alpha : 0.0f;
     for (long long j = c.lo; j < hi; ++j) {
       const float d = static_cast<float>(j - t0);
-      c.values.push_back(PhraseValue(1.0f, d * p.alpha * p.alpha, std::exp(-d * p.alpha)));
+      const float v = PhraseValue(1.0f, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+      if (d > peak && !(v >= kPhraseTail)) break;
+      c.values.push_back(v);
     }
     c.lower = 0.0;
     c.x = p.Ap;

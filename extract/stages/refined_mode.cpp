@@ -617,11 +617,22 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
 // weak for the final pruning goes, and the rest are fitted once more.
 void PolishFinal(Run& run) {
   PolishAmplitudes(run);
-  const std::size_t accents = run.accents.size();
+  const std::vector<AccentCommand> before = run.accents;
   PruneFinal(run);
-  const bool pruned = PrunePhrases(run) || run.accents.size() != accents;
-  if (!pruned) return;
-  Refit(run);
+  std::vector<Reach> changed;
+  // The pruning keeps the order of the accents it leaves.
+  const long long n = static_cast<long long>(run.lf0.size());
+  for (std::size_t i = 0, kept = 0; i < before.size(); ++i) {
+    if (kept < run.accents.size() && run.accents[kept].T1 == before[i].T1 &&
+        run.accents[kept].T2 == before[i].T2) {
+      ++kept;
+      continue;
+    }
+    changed.push_back(AccentReach(before[i], n));
+  }
+  PrunePhrases(run, &changed);
+  if (changed.empty()) return;
+  LocalRefit(run, changed);
   PolishAmplitudes(run);
 }
 

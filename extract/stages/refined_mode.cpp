@@ -383,8 +383,15 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
 }
 
 // (c) and the falls of Contura.
-bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& changed) {
-  const std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames);
+bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& changed,
+                        const std::vector<Reach>* within = nullptr) {
+  std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames);
+  if (within != nullptr)
+    std::erase_if(found, [&](const AccentCommand& a) {
+      return std::none_of(within->begin(), within->end(), [&](const Reach& r) {
+        return a.T2 > static_cast<float>(r.lo) && a.T1 < static_cast<float>(r.hi);
+      });
+    });
   if (found.empty()) return false;
   // One merge of the time-ordered stretches into the list: the same as inserting them one
   // by one with InsertAccent.
@@ -636,6 +643,33 @@ void PolishFinal(Run& run) {
   PolishAmplitudes(run);
 }
 
+// (g') A phrase mostly starts after a pause. A phrase command (after the first) that the
+// onset search left without a voicing onset must be clearly stronger than the weakest one
+// kept (kMinPhraseAp): the fit puts weak ones where a slow stretch of the tracked contour
+// is easier to follow with a phrase response than with accents, and the criterion cannot
+// tell those, as they explain as much of it as true ones do. Stronger ones stay, as a
+// phrase may start without a pause.
+constexpr float kMinOffsetPhraseAp = 1.25f * kMinPhraseAp;
+
+bool DropOffsetPhrases(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<PhraseCommand> kept;
+  kept.reserve(run.phrases.size());
+  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
+    const PhraseCommand& p = run.phrases[i];
+    if (i > 0 && p.onset == 0.0f && p.Ap < kMinOffsetPhraseAp) {
+      Log(run.io, "deleting phrase command %i (T0 %f Ap %f): no voicing onset\n",
+          static_cast<int>(kept.size()), p.T0, p.Ap);
+      changed.push_back(MovedReach(p, n));
+      continue;
+    }
+    kept.push_back(p);
+  }
+  if (kept.size() == run.phrases.size()) return false;
+  run.phrases = std::move(kept);
+  return true;
+}
+
 }  // namespace
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
@@ -735,6 +769,14 @@ void RefinedPostFit(Run& run) {
   if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed))
     LocalRefit(run, changed);
   if (PlacePhrasesAtOnsets(run, changed)) LocalRefit(run, changed);
+  if (DropOffsetPhrases(run, changed)) {
+    // Accents where the dropped commands leave the contour above (or below) the model.
+    const std::vector<Reach> dropped = changed;
+    LocalRefit(run, changed);
+    if (AddResidualAccents(run, +1, kMinRiseFrames, changed, &dropped)) LocalRefit(run, changed);
+    if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed, &dropped))
+      LocalRefit(run, changed);
+  }
   for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
     LocalRefit(run, changed);
   PruneFinal(run);

@@ -83,7 +83,7 @@ class Problem {
     }
     for (int round = 0; round < kMaxActiveRounds; ++round) {
       const std::vector<double> step = FreeStep();
-      // The longest part of the step that keeps every amplitude within its bounds.
+      // The longest fraction of the step that keeps every amplitude within its bounds.
       double t = 1.0;
       std::size_t pinned = columns_.size();
       for (std::size_t i = 0; i < columns_.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
+#include "extract/stages/amplitude_polish.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refinement.h"
@@ -251,27 +252,74 @@ void LocalRefit(Run& run, std::vector<Reach>& changed) {
   changed.clear();
 }
 
+// The refit after a move takes the commands near the first 3 / alpha of the responses,
+// where they differ most, not near their whole tails.
+constexpr float kMovedSpan = 3.0f;
+Reach MovedReach(const PhraseCommand& p, long long n) {
+  const long long lo = std::max(TruncFrame(p.T0), 0LL);
+  return {lo, std::max(std::min(lo + TruncFrame(kMovedSpan / p.alpha), n), lo)};
+}
+
 // N ln(Ew / E): how much worse (positive) the fit gets with the error Ew.
 double LogRatio(double error, int n, double changed_error) {
   const double floor = 1e-12;
   return n * std::log(std::max(changed_error, floor) / std::max(error, floor));
 }
 
-// (a)
-bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
+// (a) Phrase commands this close (frames) are one: the fit may split one command's
+// amplitude between two that meet, and their responses differ by less than it can tell.
+constexpr float kCoincidentPhraseFrames = 5.0f;
+
+// Joins each phrase command into the one before it when it lies within
+// kCoincidentPhraseFrames: the amplitudes add up (the responses of one time constant are
+// linear in Ap) and T0 becomes their amplitude-weighted mean.
+bool MergeCoincidentPhrases(Run& run, std::vector<Reach>* changed) {
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<PhraseCommand> kept;
   kept.reserve(run.phrases.size());
-  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
-    if (i > 0 && run.phrases[i].Ap < kMinPhraseAp) {
-      Log(run.io, "deleting phrase command %i, Ap %f\n", static_cast<int>(kept.size()),
-          run.phrases[i].Ap);
-      if (changed != nullptr) changed->push_back(PhraseReach(run.phrases[i], n));
+  for (const PhraseCommand& p : run.phrases) {
+    if (kept.empty() || p.T0 - kept.back().T0 > kCoincidentPhraseFrames ||
+        p.alpha != kept.back().alpha) {
+      kept.push_back(p);
       continue;
     }
-    kept.push_back(run.phrases[i]);
+    PhraseCommand& q = kept.back();
+    Log(run.io, "joining phrase command %i (T0 %f Ap %f) with the one before\n",
+        static_cast<int>(kept.size()), p.T0, p.Ap);
+    if (changed != nullptr) changed->push_back(MovedReach(p, n));
+    const float ap = q.Ap + p.Ap;
+    if (ap > 0.0f) q.T0 = (q.T0 * q.Ap + p.T0 * p.Ap) / ap;
+    q.Ap = ap;
+    if (q.onset == 0.0f) q.onset = p.onset;
+    if (q.pauseEnd == 0.0f) q.pauseEnd = p.pauseEnd;
   }
   if (kept.size() == run.phrases.size()) return false;
+  run.phrases = std::move(kept);
+  return true;
+}
+
+// Whether the response of p reaches its peak (1 / alpha after T0) before the last
+// analysed frame. A later command's rise cannot be told from an accent's.
+bool PeakWithinContour(const Run& run, const PhraseCommand& p) {
+  return p.alpha > 0.0f && p.T0 + 1.0f / p.alpha <= static_cast<float>(run.n_f0_stop);
+}
+
+// (a)
+bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  bool pruned = MergeCoincidentPhrases(run, changed);
+  std::vector<PhraseCommand> kept;
+  kept.reserve(run.phrases.size());
+  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
+    const PhraseCommand& p = run.phrases[i];
+    if (i > 0 && (p.Ap < kMinPhraseAp || !PeakWithinContour(run, p))) {
+      Log(run.io, "deleting phrase command %i, Ap %f\n", static_cast<int>(kept.size()), p.Ap);
+      if (changed != nullptr) changed->push_back(PhraseReach(p, n));
+      continue;
+    }
+    kept.push_back(p);
+  }
+  if (kept.size() == run.phrases.size()) return pruned;
   run.phrases = std::move(kept);
   return true;
 }
@@ -335,8 +383,15 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
 }
 
 // (c) and the falls of Contura.
-bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& changed) {
-  const std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames);
+bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& changed,
+                        const std::vector<Reach>* within = nullptr) {
+  std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames);
+  if (within != nullptr)
+    std::erase_if(found, [&](const AccentCommand& a) {
+      return std::none_of(within->begin(), within->end(), [&](const Reach& r) {
+        return a.T2 > static_cast<float>(r.lo) && a.T1 < static_cast<float>(r.hi);
+      });
+    });
   if (found.empty()) return false;
   // One merge of the time-ordered stretches into the list: the same as inserting them one
   // by one with InsertAccent.
@@ -436,15 +491,7 @@ bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
 // the others. The command then keeps its lead window in the later fits (onset).
 constexpr long long kOnsetGapFrames = 25;    // unvoiced frames before an onset
 constexpr long long kOnsetReachFrames = 60;  // how far a command's usual lead may miss
-// The refit after a move takes the commands near the first 3 / alpha of the responses,
-// where they differ most, not near their whole tails.
-constexpr float kMovedSpan = 3.0f;
 constexpr float kMinMoveFrames = 3.0f;
-
-Reach MovedReach(const PhraseCommand& p, long long n) {
-  const long long lo = std::max(TruncFrame(p.T0), 0LL);
-  return {lo, std::max(std::min(lo + TruncFrame(kMovedSpan / p.alpha), n), lo)};
-}
 
 // First voiced frames after kOnsetGapFrames unvoiced ones, in time order.
 std::vector<long long> VoicingOnsets(const Run& run) {
@@ -573,6 +620,56 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
   return moved;
 }
 
+// (f) The joint least-squares fit of the amplitudes and the base; a command it leaves too
+// weak for the final pruning goes, and the rest are fitted once more.
+void PolishFinal(Run& run) {
+  PolishAmplitudes(run);
+  const std::vector<AccentCommand> before = run.accents;
+  PruneFinal(run);
+  std::vector<Reach> changed;
+  // The pruning keeps the order of the accents it leaves.
+  const long long n = static_cast<long long>(run.lf0.size());
+  for (std::size_t i = 0, kept = 0; i < before.size(); ++i) {
+    if (kept < run.accents.size() && run.accents[kept].T1 == before[i].T1 &&
+        run.accents[kept].T2 == before[i].T2) {
+      ++kept;
+      continue;
+    }
+    changed.push_back(AccentReach(before[i], n));
+  }
+  PrunePhrases(run, &changed);
+  if (changed.empty()) return;
+  LocalRefit(run, changed);
+  PolishAmplitudes(run);
+}
+
+// (g') A phrase mostly starts after a pause. A phrase command (after the first) that the
+// onset search left without a voicing onset must be clearly stronger than the weakest one
+// kept (kMinPhraseAp): the fit puts weak ones where a slow stretch of the tracked contour
+// is easier to follow with a phrase response than with accents, and the criterion cannot
+// tell those, as they explain as much of it as true ones do. Stronger ones stay, as a
+// phrase may start without a pause.
+constexpr float kMinOffsetPhraseAp = 1.25f * kMinPhraseAp;
+
+bool DropOffsetPhrases(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<PhraseCommand> kept;
+  kept.reserve(run.phrases.size());
+  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
+    const PhraseCommand& p = run.phrases[i];
+    if (i > 0 && p.onset == 0.0f && p.Ap < kMinOffsetPhraseAp) {
+      Log(run.io, "deleting phrase command %i (T0 %f Ap %f): no voicing onset\n",
+          static_cast<int>(kept.size()), p.T0, p.Ap);
+      changed.push_back(MovedReach(p, n));
+      continue;
+    }
+    kept.push_back(p);
+  }
+  if (kept.size() == run.phrases.size()) return false;
+  run.phrases = std::move(kept);
+  return true;
+}
+
 }  // namespace
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
@@ -672,11 +769,20 @@ void RefinedPostFit(Run& run) {
   if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed))
     LocalRefit(run, changed);
   if (PlacePhrasesAtOnsets(run, changed)) LocalRefit(run, changed);
+  if (DropOffsetPhrases(run, changed)) {
+    // Accents where the dropped commands leave the contour above (or below) the model.
+    const std::vector<Reach> dropped = changed;
+    LocalRefit(run, changed);
+    if (AddResidualAccents(run, +1, kMinRiseFrames, changed, &dropped)) LocalRefit(run, changed);
+    if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed, &dropped))
+      LocalRefit(run, changed);
+  }
   for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
     LocalRefit(run, changed);
   PruneFinal(run);
   PrunePhrases(run);
   Refit(run);
+  PolishFinal(run);
 }
 
 }  // namespace extract

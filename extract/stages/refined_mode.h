@@ -10,7 +10,11 @@
 //      (c) accents are added where the contour stays above the model (and, for Contura,
 //      negative ones where it stays below), (d) commands are removed while an
 //      information criterion favours the smaller set, (e) the final pruning, (a) again
-//      and a last fit. Every change is followed by a "refit": the extracted fit again.
+//      and a last fit, (f) the joint least-squares fit of ln Fb and the amplitudes
+//      (stages/amplitude_polish.h). Every change is followed by a "refit": the extracted
+//      fit again. Phrase commands go in (a) when weak, when their response peaks beyond
+//      the analysed stretch or when they meet the one before (they are joined); after the
+//      onset search, weak ones without a voicing onset go too.
 // The voiced error of the criteria is the sum of squared differences between lf0 and the
 // model over the voiced frames of the analysed stretch, in double precision.
 #pragma once

@@ -189,6 +189,28 @@ TEST(RefinedAccuracy, PhraseCommandLeadsTheOnsetAfterAShortGap) {
   EXPECT_EQ(refined.phrase.found, 2);
 }
 
+// Espeak-ng recordings with Praat's melody, as above, each with a phrase command too many
+// in the fit: "late_phrase" one 0.16 s before the end of the utterance, whose rise an
+// accent explains as well; "coincident_phrases" two at the same time, which share the
+// amplitude of the one true command; "offset_phrase" a weak one in the middle of the
+// utterance, far from any voicing onset. Both modes keep the true number of phrase
+// commands.
+TEST(RefinedAccuracy, NoPhraseCommandBeyondTheTrueOnes) {
+  struct Case {
+    const char* name;
+    int phrases;
+  };
+  for (const Case& c :
+       {Case{"late_phrase", 1}, Case{"coincident_phrases", 2}, Case{"offset_phrase", 1}}) {
+    for (const Mode* mode : {&kRefined, &kContura}) {
+      SCOPED_TRACE(std::string(c.name) + " " + mode->label);
+      const Score score = Evaluate(*mode, {c.name});
+      EXPECT_EQ(score.phrase.truth, c.phrases);
+      EXPECT_EQ(score.phrase.found, c.phrases);
+    }
+  }
+}
+
 // Contura --positive is the refined mode: the same PAC file to the byte, and no negative
 // command.
 TEST(RefinedAccuracy, ConturaPositiveIsTheRefinedMode) {

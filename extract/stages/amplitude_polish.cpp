@@ -1,0 +1,273 @@
+#include "extract/stages/amplitude_polish.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "extract/contour_input.h"
+#include "extract/model/model.h"
+
+namespace extract {
+namespace {
+
+// Huber's constant in units of the robust spread (1.4826 x the median absolute residual),
+// and the rounds of reweighting.
+constexpr double kHuberK = 1.345;
+constexpr double kMadScale = 1.4826;
+constexpr int kReweightRounds = 3;
+// Conjugate-gradient steps per solve, and the drop of the gradient's square that ends it.
+constexpr int kMaxSolveSteps = 400;
+constexpr double kSolveTolerance = 1e-20;
+// Solves, each after pinning the amplitude that reached its bound first.
+constexpr int kMaxActiveRounds = 30;
+
+// A unit phrase response past its peak ends where it falls below this.
+constexpr float kPhraseTail = 1e-9f;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool IsRealLogValue(float v) { return v > 0.0f && v != kUnvoicedMarker; }
+
+bool IsVoiced(const Run& run, long long k) {
+  return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
+         run.f0_rec[k].voicing != 0.0f && static_cast<std::size_t>(k) < run.lf0.size() &&
+         IsRealLogValue(run.lf0[k]);
+}
+
+// One unknown: its response to a unit amplitude on frames lo.., and its bounds.
+struct Column {
+  long long lo = 0;
+  std::vector<double> values;
+  double lower = -kInf, upper = kInf;
+  double x = 0.0;      // the amplitude
+  double scale = 1.0;  // 1 / weighted norm of the column
+  bool free = true;
+};
+
+class Problem {
+ public:
+  Problem(std::vector<Column> columns, std::vector<double> residual, std::vector<char> used)
+      : columns_(std::move(columns)),
+        residual_(std::move(residual)),
+        used_(std::move(used)),
+        root_weight_(residual_.size(), 0.0) {
+    for (std::size_t k = 0; k < used_.size(); ++k) root_weight_[k] = used_[k] ? 1.0 : 0.0;
+  }
+
+  std::vector<Column>& columns() { return columns_; }
+
+  // Huber weights of the residual as it stands.
+  void Reweight() {
+    std::vector<double> magnitudes;
+    for (std::size_t k = 0; k < used_.size(); ++k)
+      if (used_[k]) magnitudes.push_back(std::fabs(residual_[k]));
+    if (magnitudes.empty()) return;
+    auto mid = magnitudes.begin() + static_cast<long>(magnitudes.size() / 2);
+    std::nth_element(magnitudes.begin(), mid, magnitudes.end());
+    const double c = kHuberK * kMadScale * *mid;
+    for (std::size_t k = 0; k < used_.size(); ++k) {
+      if (!used_[k]) continue;
+      const double r = std::fabs(residual_[k]);
+      root_weight_[k] = c > 0.0 && r > c ? std::sqrt(c / r) : 1.0;
+    }
+  }
+
+  // The bounded weighted least-squares step from the amplitudes as they stand.
+  void Solve() {
+    for (Column& c : columns_) {
+      double norm = 0.0;
+      ForFrames(c, [&](long long k, double v) { norm += Sq(root_weight_[k] * v); });
+      c.scale = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
+      c.free = norm > 0.0;
+    }
+    for (int round = 0; round < kMaxActiveRounds; ++round) {
+      const std::vector<double> step = FreeStep();
+      // The longest fraction of the step that keeps every amplitude within its bounds.
+      double t = 1.0;
+      std::size_t pinned = columns_.size();
+      for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        if (!c.free || step[i] == 0.0) continue;
+        const double bound = step[i] < 0.0 ? c.lower : c.upper;
+        const double ti = (bound - c.x) / step[i];
+        if (ti < t) {
+          t = std::max(ti, 0.0);
+          pinned = i;
+        }
+      }
+      for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (step[i] == 0.0) continue;
+        Column& c = columns_[i];
+        c.x += t * step[i];
+        ForFrames(c, [&](long long k, double v) { residual_[k] -= t * step[i] * v; });
+      }
+      if (pinned == columns_.size()) break;
+      Column& c = columns_[pinned];
+      c.x = step[pinned] < 0.0 ? c.lower : c.upper;
+      c.free = false;
+    }
+  }
+
+  double Error() const {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < used_.size(); ++k)
+      if (used_[k]) sum += Sq(residual_[k]);
+    return sum;
+  }
+
+ private:
+  static double Sq(double v) { return v * v; }
+
+  template <class F>
+  void ForFrames(const Column& c, F f) const {
+    for (std::size_t j = 0; j < c.values.size(); ++j) {
+      const long long k = c.lo + static_cast<long long>(j);
+      if (used_[static_cast<std::size_t>(k)]) f(k, c.values[j]);
+    }
+  }
+
+  // out = B z over the frames, B the weighted, scaled free columns.
+  void Apply(const std::vector<double>& z, std::vector<double>& out) const {
+    std::fill(out.begin(), out.end(), 0.0);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      if (!c.free || z[i] == 0.0) continue;
+      const double s = z[i] * c.scale;
+      ForFrames(c, [&](long long k, double v) { out[k] += root_weight_[k] * v * s; });
+    }
+  }
+  // out = B' u.
+  void ApplyTransposed(const std::vector<double>& u, std::vector<double>& out) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      double sum = 0.0;
+      if (c.free) ForFrames(c, [&](long long k, double v) { sum += root_weight_[k] * v * u[k]; });
+      out[i] = sum * c.scale;
+    }
+  }
+
+  // The unbounded least-squares step of the free amplitudes (conjugate gradients on the
+  // normal equations); 0 for the pinned ones.
+  std::vector<double> FreeStep() const {
+    const std::size_t m = columns_.size();
+    std::vector<double> z(m, 0.0), g(m), p(m);
+    std::vector<double> s(residual_.size()), q(residual_.size());
+    for (std::size_t k = 0; k < s.size(); ++k) s[k] = root_weight_[k] * residual_[k];
+    ApplyTransposed(s, g);
+    p = g;
+    double gamma = 0.0;
+    for (const double v : g) gamma += v * v;
+    const double gamma0 = gamma;
+    for (int step = 0; step < kMaxSolveSteps && gamma > kSolveTolerance * gamma0 && gamma > 0.0;
+         ++step) {
+      Apply(p, q);
+      double qq = 0.0;
+      for (const double v : q) qq += v * v;
+      if (!(qq > 0.0)) break;
+      const double a = gamma / qq;
+      for (std::size_t i = 0; i < m; ++i) z[i] += a * p[i];
+      for (std::size_t k = 0; k < s.size(); ++k) s[k] -= a * q[k];
+      ApplyTransposed(s, g);
+      double next = 0.0;
+      for (const double v : g) next += v * v;
+      const double b = next / gamma;
+      for (std::size_t i = 0; i < m; ++i) p[i] = g[i] + b * p[i];
+      gamma = next;
+    }
+    for (std::size_t i = 0; i < m; ++i) z[i] = columns_[i].free ? z[i] * columns_[i].scale : 0.0;
+    return z;
+  }
+
+  std::vector<Column> columns_;
+  std::vector<double> residual_;
+  std::vector<char> used_;
+  std::vector<double> root_weight_;
+};
+
+}  // namespace
+
+double PolishAmplitudes(Run& run) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  const long long first = std::max(run.n_f0_start, 0);
+  const long long last = std::min<long long>(run.n_f0_stop, n - 1);
+  std::vector<char> used(static_cast<std::size_t>(std::max(n, 0LL)), 0);
+  std::size_t n_used = 0;
+  for (long long k = first; k <= last; ++k) {
+    bool ok = IsVoiced(run, k);
+    for (int j = 1; j <= kPolishEdgeFrames && ok; ++j)
+      ok = IsVoiced(run, k - j) && IsVoiced(run, k + j);
+    used[static_cast<std::size_t>(k)] = ok ? 1 : 0;
+    n_used += ok ? 1 : 0;
+  }
+  const std::size_t n_unknowns = run.phrases.size() + run.accents.size() + (run.fixed_fb ? 0 : 1);
+  if (n_used <= n_unknowns || last < first) return 0.0;
+
+  std::vector<Column> columns;
+  columns.reserve(n_unknowns);
+  const long long end = last + 1;
+  for (const PhraseCommand& p : run.phrases) {
+    Column c;
+    const long long t0 = TruncFrame(p.T0);
+    c.lo = std::max(t0, first);
+    const long long hi = std::max(std::min(TruncFrame(p.T0e), end), c.lo);
+    const float peak = p.alpha > 0.0f ? 1.0f / p.alpha : 0.0f;
+    for (long long j = c.lo; j < hi; ++j) {
+      const float d = static_cast<float>(j - t0);
+      const float v = PhraseValue(1.0f, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+      if (d > peak && !(v >= kPhraseTail)) break;
+      c.values.push_back(v);
+    }
+    c.lower = 0.0;
+    c.x = p.Ap;
+    columns.push_back(std::move(c));
+  }
+  for (const AccentCommand& a : run.accents) {
+    Column c;
+    AccentCommand unit = a;
+    unit.Aa = 1.0f;
+    c.lo = std::max(TruncFrame(a.T1), first);
+    const long long hi = std::max(std::min(TruncFrame(a.T2) + kAccentTailFrames, end), c.lo);
+    for (long long j = c.lo; j < hi; ++j) c.values.push_back(AccentValueAt(unit, j));
+    if (a.pol < 0)
+      c.upper = 0.0;
+    else
+      c.lower = 0.0;
+    c.x = std::clamp(static_cast<double>(a.Aa), c.lower, c.upper);
+    columns.push_back(std::move(c));
+  }
+  if (!run.fixed_fb) {
+    Column c;
+    c.lo = first;
+    c.values.assign(static_cast<std::size_t>(end - first), 1.0);
+    c.x = run.ln_fb;
+    columns.push_back(std::move(c));
+  }
+
+  // The residual of the amplitudes as they stand (accents clamped to their side).
+  std::vector<double> residual(used.size(), 0.0);
+  for (long long k = first; k <= last; ++k)
+    if (used[static_cast<std::size_t>(k)]) residual[k] = run.lf0[k];
+  for (const Column& c : columns)
+    for (std::size_t j = 0; j < c.values.size(); ++j)
+      residual[static_cast<std::size_t>(c.lo) + j] -= c.x * c.values[j];
+  if (run.fixed_fb)
+    for (long long k = first; k <= last; ++k) residual[k] -= run.ln_fb;
+
+  Problem problem(std::move(columns), std::move(residual), std::move(used));
+  for (int round = 0; round < kReweightRounds; ++round) {
+    problem.Reweight();
+    problem.Solve();
+  }
+  const std::vector<Column>& solved = problem.columns();
+  std::size_t i = 0;
+  for (PhraseCommand& p : run.phrases) p.Ap = static_cast<float>(solved[i++].x);
+  for (AccentCommand& a : run.accents) a.Aa = static_cast<float>(solved[i++].x);
+  if (!run.fixed_fb) run.ln_fb = static_cast<float>(solved[i].x);
+  PhraseComponent(run.phrases, run.phr_comp);
+  AccentComponent(run.accents, run.acc_comp);
+  Log(run.io, "polished amplitudes, fmin %f\n", std::exp(run.ln_fb));
+  return problem.Error();
+}
+
+}  // namespace extract

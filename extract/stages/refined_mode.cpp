@@ -580,7 +580,7 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
 constexpr double kDwellWidths[] = {0.30, 0.20, 0.14, 0.10, 0.10, 0.10, 0.10, 0.10, 0.10};
 // The levelled reading replaces the first only when its criterion is this much lower,
 // in units of ln N: it changes the whole decomposition at once.
-constexpr double kLevelledMargin = 10.0;
+constexpr double kLevelledMargin = 20.0;
 
 // Solves the symmetric positive system m x = b in place (Cholesky); false if singular.
 bool SolveSymmetric(std::vector<double>& m, std::vector<double>& b, std::size_t n) {

@@ -581,6 +581,7 @@ constexpr double kDwellWidths[] = {0.30, 0.20, 0.14, 0.10, 0.10, 0.10, 0.10, 0.1
 // The levelled reading replaces the first only when its criterion is this much lower,
 // in units of ln N: it changes the whole decomposition at once.
 constexpr double kLevelledMargin = 20.0;
+constexpr float kMinFallAa = 0.10f;
 
 // Solves the symmetric positive system m x = b in place (Cholesky); false if singular.
 bool SolveSymmetric(std::vector<double>& m, std::vector<double>& b, std::size_t n) {
@@ -813,6 +814,24 @@ bool InsertAccent(std::vector<AccentCommand>& accents, AccentCommand a) {
 
 namespace {
 
+// Falls weaker than kMinFallAa go: a fall that small lies within what the level itself
+// may be off by (the width of the dwelling fit), and is most often the dip beside a weak
+// rise that the level took in.
+bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<int> weak;
+  for (std::size_t i = 0; i < run.accents.size(); ++i) {
+    const AccentCommand& a = run.accents[i];
+    if (a.Aa < 0.0f && -a.Aa < kMinFallAa) {
+      weak.push_back(static_cast<int>(i));
+      changed.push_back(AccentReach(a, n));
+      Log(run.io, "deleting weak fall %i, Aa %f\n", static_cast<int>(i), a.Aa);
+    }
+  }
+  DeleteAccents(run.accents, weak);
+  return !weak.empty();
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run) {
   // Each change refits the commands near it; the last fit takes them all.
@@ -825,6 +844,13 @@ void PostFitSteps(Run& run) {
   if (PlacePhrasesAtOnsets(run, changed)) LocalRefit(run, changed);
   for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
     LocalRefit(run, changed);
+  // Contura: weak falls go, and rises may take their place.
+  if (run.negative_accents && DropWeakFalls(run, changed)) {
+    LocalRefit(run, changed);
+    if (AddResidualAccents(run, +1, kMinRiseFrames, changed)) LocalRefit(run, changed);
+    for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+      LocalRefit(run, changed);
+  }
   PruneFinal(run);
   PrunePhrases(run);
   Refit(run);

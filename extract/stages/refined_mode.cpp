@@ -833,7 +833,7 @@ bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
 }
 
 // Steps (a) to (e) on the run's lists as they stand.
-void PostFitSteps(Run& run) {
+void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it; the last fit takes them all.
   std::vector<Reach> changed;
   if (PrunePhrases(run, &changed)) LocalRefit(run, changed);
@@ -844,8 +844,8 @@ void PostFitSteps(Run& run) {
   if (PlacePhrasesAtOnsets(run, changed)) LocalRefit(run, changed);
   for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
     LocalRefit(run, changed);
-  // Contura: weak falls go, and rises may take their place.
-  if (run.negative_accents && DropWeakFalls(run, changed)) {
+  // The levelled reading: weak falls go, and rises may take their place.
+  if (levelled && DropWeakFalls(run, changed)) {
     LocalRefit(run, changed);
     if (AddResidualAccents(run, +1, kMinRiseFrames, changed)) LocalRefit(run, changed);
     for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
@@ -879,7 +879,7 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "base at the dwelling level: fmin %f, %i accents\n", std::exp(levelled.ln_fb),
       static_cast<int>(levelled.accents.size()));
   Refit(levelled);
-  PostFitSteps(levelled);
+  PostFitSteps(levelled, true);
   const double first = CommandCriterion(run), second = CommandCriterion(levelled);
   Log(run.io, "criterion %f, at the dwelling level %f\n", first, second);
   if (second < first - kLevelledMargin * std::log(static_cast<double>(run.lf0.size() + 1)))

@@ -579,7 +579,8 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
 // over the rounds; commands whose Ap turns out below kMinPhraseAp (after the first) go.
 constexpr double kDwellWidths[] = {0.30, 0.20, 0.14, 0.10, 0.10, 0.10, 0.10, 0.10, 0.10};
 // The levelled reading replaces the first only when its criterion is this much lower,
-// in units of ln N: it changes the whole decomposition at once.
+// in units of the log of the contour's frame count: it changes the whole decomposition
+// at once. Its falls weaker than kMinFallAa go.
 constexpr double kLevelledMargin = 20.0;
 constexpr float kMinFallAa = 0.10f;
 
@@ -635,7 +636,7 @@ bool FitDwellingBase(Run& run) {
   for (int k = std::max(run.n_f0_start, 0); k <= last; ++k)
     if (IsVoiced(run, k)) frames.push_back(k);
   if (static_cast<int>(frames.size()) < kMinCriterionFrames) return false;
-  // Unit responses of the phrase commands on the voiced frames.
+  // Each attempt fits the commands left by the one before.
   for (int attempt = 0; attempt < 4; ++attempt) {
     const std::size_t p = run.phrases.size();
     const std::size_t base = run.fixed_fb ? 0 : 1;
@@ -645,7 +646,7 @@ bool FitDwellingBase(Run& run) {
     for (std::size_t i = 0; i < p; ++i) {
       PhraseCommand u = run.phrases[i];
       u.Ap = 1.0f;
-      Reach reach;
+      Reach reach;  // the unit response of command i, from frame lo[i]
       unit[i] = PhraseResponse(u, n, reach);
       lo[i] = reach.lo;
     }
@@ -704,7 +705,7 @@ bool FitDwellingBase(Run& run) {
       KeepUnmarked(run.phrases, drop);
       continue;
     }
-    if (!(x[base] > 0.0) && p > 0) return false;
+    if (!(x[base] > 0.0)) return false;  // the first command must lift the level
     if (base) run.ln_fb = static_cast<float>(x[0]);
     for (std::size_t i = 0; i < p; ++i) run.phrases[i].Ap = static_cast<float>(x[base + i]);
     return true;

@@ -11,6 +11,11 @@
 //      negative ones where it stays below), (d) commands are removed while an
 //      information criterion favours the smaller set, (e) the final pruning, (a) again
 //      and a last fit. Every change is followed by a "refit": the extracted fit again.
+//   3. Contura also reads the contour from the level it dwells at (ln Fb and the phrase
+//      amplitudes fitted with a redescending weight, phrase commands at voicing onsets
+//      only), with rises above that level and falls below; that reading goes through
+//      step 2 too, drops its weak falls, and replaces the first when the information
+//      criterion favours it clearly.
 // The voiced error of the criteria is the sum of squared differences between lf0 and the
 // model over the voiced frames of the analysed stretch, in double precision.
 #pragma once

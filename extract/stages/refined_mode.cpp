@@ -670,6 +670,157 @@ bool DropOffsetPhrases(Run& run, std::vector<Reach>& changed) {
   return true;
 }
 
+// The dwelling base of Contura: ln Fb and the phrase amplitudes (T0 as they are) fitted
+// to lf0 with a redescending weight, so that rises and falls alike drop out and the fit
+// settles where the contour dwells between accents. The width of the weight narrows
+// over the rounds; commands whose Ap turns out below kMinPhraseAp (after the first) go.
+constexpr double kDwellWidths[] = {0.30, 0.20, 0.14, 0.10, 0.10, 0.10, 0.10, 0.10, 0.10};
+// The levelled reading replaces the first only when its criterion is this much lower,
+// in units of the log of the contour's frame count: it changes the whole decomposition
+// at once. Its falls weaker than kMinFallAa go.
+constexpr double kLevelledMargin = 20.0;
+constexpr float kMinFallAa = 0.10f;
+
+// Solves the symmetric positive system m x = b in place (Cholesky); false if singular.
+bool SolveSymmetric(std::vector<double>& m, std::vector<double>& b, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    double d = m[j * n + j];
+    for (std::size_t k = 0; k < j; ++k) d -= m[j * n + k] * m[j * n + k];
+    if (!(d > 1e-12)) return false;
+    d = std::sqrt(d);
+    m[j * n + j] = d;
+    for (std::size_t i = j + 1; i < n; ++i) {
+      double v = m[i * n + j];
+      for (std::size_t k = 0; k < j; ++k) v -= m[i * n + k] * m[j * n + k];
+      m[i * n + j] = v / d;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    double v = b[i];
+    for (std::size_t k = 0; k < i; ++k) v -= m[i * n + k] * b[k];
+    b[i] = v / m[i * n + i];
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    double v = b[i];
+    for (std::size_t k = i + 1; k < n; ++k) v -= m[k * n + i] * b[k];
+    b[i] = v / m[i * n + i];
+  }
+  return true;
+}
+
+// The phrase commands after the first that start no voicing onset (their usual onset
+// lies more than kOnsetReachFrames from every one) go: in the levelled reading a phrase
+// command carries the level of what follows a pause, and dips within are falls.
+void KeepPhrasesAtOnsets(Run& run) {
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  std::vector<char> drop(run.phrases.size(), 0);
+  for (std::size_t i = 1; i < run.phrases.size(); ++i) {
+    const PhraseCommand& p = run.phrases[i];
+    const long long usual = TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+    bool near = false;
+    for (const long long o : onsets) near = near || std::llabs(o - usual) <= kOnsetReachFrames;
+    drop[i] = near ? 0 : 1;
+  }
+  KeepUnmarked(run.phrases, drop);
+}
+
+bool FitDwellingBase(Run& run) {
+  KeepPhrasesAtOnsets(run);
+  if (run.phrases.empty()) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<long long> frames;
+  const int last = std::min(run.n_f0_stop, static_cast<int>(n) - 1);
+  for (int k = std::max(run.n_f0_start, 0); k <= last; ++k)
+    if (IsVoiced(run, k)) frames.push_back(k);
+  if (static_cast<int>(frames.size()) < kMinCriterionFrames) return false;
+  // Each attempt fits the commands left by the one before.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::size_t p = run.phrases.size();
+    const std::size_t base = run.fixed_fb ? 0 : 1;
+    const std::size_t m = base + p;
+    std::vector<std::vector<double>> unit(p);
+    std::vector<long long> lo(p);
+    for (std::size_t i = 0; i < p; ++i) {
+      PhraseCommand u = run.phrases[i];
+      u.Ap = 1.0f;
+      Reach reach;  // the unit response of command i, from frame lo[i]
+      unit[i] = PhraseResponse(u, n, reach);
+      lo[i] = reach.lo;
+    }
+    const auto at = [&](std::size_t i, long long k) {
+      const long long j = k - lo[i];
+      return j >= 0 && j < static_cast<long long>(unit[i].size())
+                 ? unit[i][static_cast<std::size_t>(j)]
+                 : 0.0;
+    };
+    std::vector<double> x(m, 0.0);
+    std::vector<double> model(frames.size(), 0.0);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      double v = run.fixed_fb ? run.ln_fb : 0.0;
+      for (std::size_t i = 0; i < p; ++i) v += run.phrases[i].Ap * at(i, frames[f]);
+      model[f] = run.fixed_fb ? v : v + run.ln_fb;
+    }
+    bool solved = true;
+    for (const double width : kDwellWidths) {
+      std::vector<double> mat(m * m, 0.0), rhs(m, 0.0), row(m);
+      for (std::size_t f = 0; f < frames.size(); ++f) {
+        const double y = run.lf0[static_cast<std::size_t>(frames[f])];
+        const double r = (y - model[f]) / width;
+        if (std::fabs(r) >= 1.0) continue;
+        const double w = (1.0 - r * r) * (1.0 - r * r);
+        if (base) row[0] = 1.0;
+        for (std::size_t i = 0; i < p; ++i) row[base + i] = at(i, frames[f]);
+        const double target = run.fixed_fb ? y - run.ln_fb : y;
+        for (std::size_t a = 0; a < m; ++a) {
+          if (row[a] == 0.0) continue;
+          rhs[a] += w * row[a] * target;
+          for (std::size_t b = 0; b <= a; ++b) mat[a * m + b] += w * row[a] * row[b];
+        }
+      }
+      for (std::size_t a = 0; a < m; ++a) {
+        mat[a * m + a] += 1e-9;
+        for (std::size_t b = a + 1; b < m; ++b) mat[a * m + b] = mat[b * m + a];
+      }
+      if (!SolveSymmetric(mat, rhs, m)) {
+        solved = false;
+        break;
+      }
+      x = rhs;
+      for (std::size_t f = 0; f < frames.size(); ++f) {
+        double v = base ? x[0] : run.ln_fb;
+        for (std::size_t i = 0; i < p; ++i) v += x[base + i] * at(i, frames[f]);
+        model[f] = v;
+      }
+    }
+    if (!solved) return false;
+    // Weak commands (after the first) go, and the fit runs again without them.
+    std::vector<char> drop(p, 0);
+    bool dropped = false;
+    for (std::size_t i = 1; i < p; ++i)
+      if (x[base + i] < kMinPhraseAp) drop[i] = dropped = 1;
+    if (dropped) {
+      KeepUnmarked(run.phrases, drop);
+      continue;
+    }
+    if (!(x[base] > 0.0)) return false;  // the first command must lift the level
+    if (base) run.ln_fb = static_cast<float>(x[0]);
+    for (std::size_t i = 0; i < p; ++i) run.phrases[i].Ap = static_cast<float>(x[base + i]);
+    return true;
+  }
+  return false;
+}
+
+// Information criterion of the run's lists: N ln(E / N) plus the penalties of its
+// commands; smaller is better.
+double CommandCriterion(const Run& run) {
+  const VoicedResidual residual(run, run.phrases, run.accents);
+  const int n = std::max(residual.Frames(), 1);
+  const double ln_n = std::log(static_cast<double>(n));
+  return n * std::log(std::max(residual.Error(), 1e-12) / n) +
+         ln_n * (kPhrasePenalty * static_cast<double>(run.phrases.size()) +
+                 kAccentPenalty * static_cast<double>(run.accents.size()));
+}
+
 }  // namespace
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
@@ -759,8 +910,28 @@ bool InsertAccent(std::vector<AccentCommand>& accents, AccentCommand a) {
   return true;
 }
 
-void RefinedPostFit(Run& run) {
-  Log(run.io, "Refining the command set !\n");
+namespace {
+
+// Falls weaker than kMinFallAa go: a fall that small lies within what the level itself
+// may be off by (the width of the dwelling fit), and is most often the dip beside a weak
+// rise that the level took in.
+bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<int> weak;
+  for (std::size_t i = 0; i < run.accents.size(); ++i) {
+    const AccentCommand& a = run.accents[i];
+    if (a.Aa < 0.0f && -a.Aa < kMinFallAa) {
+      weak.push_back(static_cast<int>(i));
+      changed.push_back(AccentReach(a, n));
+      Log(run.io, "deleting weak fall %i, Aa %f\n", static_cast<int>(i), a.Aa);
+    }
+  }
+  DeleteAccents(run.accents, weak);
+  return !weak.empty();
+}
+
+// Steps (a) to (e) on the run's lists as they stand.
+void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it; the last fit takes them all.
   std::vector<Reach> changed;
   if (PrunePhrases(run, &changed)) LocalRefit(run, changed);
@@ -779,10 +950,47 @@ void RefinedPostFit(Run& run) {
   }
   for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
     LocalRefit(run, changed);
+  // The levelled reading: weak falls go, and rises may take their place.
+  if (levelled && DropWeakFalls(run, changed)) {
+    LocalRefit(run, changed);
+    if (AddResidualAccents(run, +1, kMinRiseFrames, changed)) LocalRefit(run, changed);
+    for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+      LocalRefit(run, changed);
+  }
   PruneFinal(run);
   PrunePhrases(run);
   Refit(run);
   PolishFinal(run);
+}
+
+}  // namespace
+
+void RefinedPostFit(Run& run) {
+  Log(run.io, "Refining the command set !\n");
+  if (!run.negative_accents) {
+    PostFitSteps(run);
+    return;
+  }
+  // With falls the first decomposition puts the base under the dips: a fall becomes a
+  // lower base with rises around it. The other reading starts from a base fitted to
+  // where the contour dwells, with rises above it and falls below; the criterion keeps
+  // the better of the two.
+  Run levelled = run;
+  PostFitSteps(run);
+  if (!FitDwellingBase(levelled)) return;
+  levelled.accents.clear();
+  const std::vector<AccentCommand> falls = ResidualAccents(levelled, -1, kMinFallFrames);
+  levelled.accents = ResidualAccents(levelled, +1, kMinRiseFrames);
+  for (const AccentCommand& a : falls) InsertAccent(levelled.accents, a);
+  if (levelled.accents.empty()) return;
+  Log(run.io, "base at the dwelling level: fmin %f, %i accents\n", std::exp(levelled.ln_fb),
+      static_cast<int>(levelled.accents.size()));
+  Refit(levelled);
+  PostFitSteps(levelled, true);
+  const double first = CommandCriterion(run), second = CommandCriterion(levelled);
+  Log(run.io, "criterion %f, at the dwelling level %f\n", first, second);
+  if (second < first - kLevelledMargin * std::log(static_cast<double>(run.lf0.size() + 1)))
+    run = std::move(levelled);
 }
 
 }  // namespace extract

@@ -15,6 +15,11 @@
 //      fit again. Phrase commands go in (a) when weak, when their response peaks beyond
 //      the analysed stretch or when they meet the one before (they are joined); after the
 //      onset search, weak ones without a voicing onset go too.
+//   3. Contura also reads the contour from the level it dwells at (ln Fb and the phrase
+//      amplitudes fitted with a redescending weight, phrase commands at voicing onsets
+//      only), with rises above that level and falls below; that reading goes through
+//      step 2 too, drops its weak falls, and replaces the first when the information
+//      criterion favours it clearly.
 // The voiced error of the criteria is the sum of squared differences between lf0 and the
 // model over the voiced frames of the analysed stretch, in double precision.
 #pragma once

@@ -211,6 +211,22 @@ TEST(RefinedAccuracy, NoPhraseCommandBeyondTheTrueOnes) {
   }
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with four
+// falls. Contura used to put the base 1.9 semitones low and read the fall at 4 s as a
+// rise on each side of it, with a second phrase command to lift the level; read from the
+// level the contour dwells at, each fall is one negative command.
+TEST(RefinedAccuracy, ConturaReadsAFallBetweenRisesAsOneFall) {
+  const Score contura = Evaluate(kContura, {"fall_between_rises"});
+  EXPECT_EQ(contura.phrase.truth, 1);
+  EXPECT_EQ(contura.phrase.found, 1);
+  EXPECT_EQ(contura.phrase.matched, 1);
+  EXPECT_EQ(contura.falls.truth, 4);
+  EXPECT_EQ(contura.falls.matched, 4);
+  EXPECT_EQ(contura.falls.found, 4);
+  EXPECT_EQ(contura.accent.found, contura.accent.truth);
+  EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+}
+
 // Contura --positive is the refined mode: the same PAC file to the byte, and no negative
 // command.
 TEST(RefinedAccuracy, ConturaPositiveIsTheRefinedMode) {

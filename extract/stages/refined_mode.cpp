@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <span>
 
@@ -94,6 +95,13 @@ class VoicedResidual {
   }
 
   double Error() const { return error_; }
+  // The voiced error over frames [lo, hi).
+  double ErrorIn(long long lo, long long hi) const {
+    double e = 0.0;
+    for (long long k = std::max(lo, 0LL); k < std::min(hi, size_); ++k)
+      if (voiced_[k]) e += residual_[k] * residual_[k];
+    return e;
+  }
   int Frames() const { return n_; }
 
   // The voiced error with delta[j] added to the model at frame lo + j.
@@ -647,34 +655,64 @@ bool NextToOpposite(const std::vector<AccentCommand>& accents, std::size_t k) {
   return false;
 }
 
+// The outliers judged in one round lie this far apart (their windows, frames either side of
+// their reach, do not meet), so that one refit serves them all and each is scored by the
+// change of the error within its window.
+constexpr long long kJudgeWindow = kLocalMargin + 2 * kAccentTailFrames;
+
 void JudgeIndexOutliers(Run& run) {
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<Reach> changed;
-  for (;;) {
-    std::size_t k = 0;
-    while (k < run.accents.size() && !IsIndexOutlier(run, run.accents[k])) ++k;
-    if (k == run.accents.size()) return;
+  for (int round = 0; round < kMaxPruneRounds; ++round) {
     const VoicedResidual before(run, run.phrases, run.accents);
     const int n_voiced = before.Frames();
     if (n_voiced < kMinCriterionFrames) return;
-    const std::vector<PhraseCommand> phrases = run.phrases;
-    const std::vector<AccentCommand> accents = run.accents;
-    const float ln_fb = run.ln_fb;
-    changed.push_back(AccentReach(run.accents[k], n));
-    DeleteAccent(run.accents, static_cast<int>(k));
+    // The outliers of this round, in time order, each clear of the window of the last.
+    struct Trial {
+      AccentCommand accent;
+      Reach window;
+      bool opposite = false;
+    };
+    std::vector<Trial> trials;
+    std::vector<int> which;
+    long long free_from = std::numeric_limits<long long>::min();
+    for (std::size_t k = 0; k < run.accents.size(); ++k) {
+      const AccentCommand& a = run.accents[k];
+      if (!IsIndexOutlier(run, a)) continue;
+      const Reach reach = AccentReach(a, n);
+      const Reach window{reach.lo - kJudgeWindow, reach.hi + kJudgeWindow};
+      if (window.lo < free_from) continue;
+      free_from = window.hi;
+      trials.push_back({a, window, NextToOpposite(run.accents, k)});
+      which.push_back(static_cast<int>(k));
+      changed.push_back(reach);
+    }
+    if (trials.empty()) return;
+    DeleteAccents(run.accents, which);
     LocalRefit(run, changed);
     const VoicedResidual after(run, run.phrases, run.accents);
-    const double cost = LogRatio(before.Error(), n_voiced, after.Error()) -
-                        kIndexPenalty * std::log(static_cast<double>(n_voiced));
-    if (cost > 0.0 && !NextToOpposite(accents, k)) {
-      run.phrases = phrases;
-      run.accents = accents;
-      run.ln_fb = ln_fb;
-      run.accents[k].fit_kept = 1;
-      Log(run.io, "index: keeping command %i (%f)\n", static_cast<int>(k), cost);
-    } else {
-      Log(run.io, "index: deleting command %i (%f)\n", static_cast<int>(k), cost);
+    const double penalty = kIndexPenalty * std::log(static_cast<double>(n_voiced));
+    for (const Trial& t : trials) {
+      const double change =
+          after.ErrorIn(t.window.lo, t.window.hi) - before.ErrorIn(t.window.lo, t.window.hi);
+      const double cost = LogRatio(before.Error(), n_voiced, before.Error() + change) - penalty;
+      if (cost > 0.0 && !t.opposite) {
+        // It comes back where the refit left room for it, and the refit takes it in again.
+        AccentCommand a = t.accent;
+        std::size_t pos = 0;
+        while (pos < run.accents.size() && run.accents[pos].T1 <= a.T1) ++pos;
+        if (pos > 0) a.T1 = std::max(a.T1, run.accents[pos - 1].T2);
+        if (pos < run.accents.size()) a.T2 = std::min(a.T2, run.accents[pos].T1);
+        if (a.T2 - a.T1 <= kMinAddedFrames) continue;
+        a.fit_kept = 1;
+        run.accents.insert(run.accents.begin() + static_cast<long>(pos), a);
+        changed.push_back(AccentReach(a, n));
+        Log(run.io, "index: keeping command T1 %f T2 %f (%f)\n", a.T1, a.T2, cost);
+      } else {
+        Log(run.io, "index: deleting command T1 %f T2 %f (%f)\n", t.accent.T1, t.accent.T2, cost);
+      }
     }
+    if (!changed.empty()) LocalRefit(run, changed);
   }
 }
 

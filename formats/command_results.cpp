@@ -68,9 +68,12 @@ formats::textgrid::Grid CommandGrid(const formats::PacFile& pac,
   std::vector<formats::textgrid::GridTier> accentTiers(1);
   for (const formats::PacAccent& a : accents) {
     if (!(a.t2S > a.t1S)) continue;  // an interval of no length cannot be shown
+    // Overlap as the tier shows it: an onset that rounds to the offset before it touches
+    // it, whether the times come from a PAC file or straight from the extraction.
+    const double t1 = Rounded(a.t1S);
     std::size_t t = 0;
     while (t < accentTiers.size() && !accentTiers[t].intervals.empty() &&
-           accentTiers[t].intervals.back().xmaxS > a.t1S)
+           accentTiers[t].intervals.back().xmaxS > t1)
       ++t;
     if (t == accentTiers.size()) accentTiers.emplace_back();
     accentTiers[t].intervals.push_back(

@@ -39,6 +39,7 @@ struct AccentCommand {
   float T1min = 0.0f;
   float T2max = 0.0f;
   SearchState sT1, sT2, sAa, sBeta;
+  int fit_kept = 0;  // refined mode: 1 when the fit needs it; the index bound keeps it
 };
 
 // One line of an f0_ascii file.

@@ -9,6 +9,10 @@ namespace {
 constexpr float kMinIndex = 0.53f;
 constexpr float kMaxIndex = 1.43f;
 constexpr float kRefinedMaxIndex = 1.25f;
+// Before the extracted fit the refined mode removes only the commands beyond this index:
+// those between it and kRefinedMaxIndex are long weak accents, common in real speech,
+// which the refinement judges by the fit (JudgeIndexOutliers).
+constexpr float kRefinedMaxIndexBeforeFit = 1.5f;
 
 bool IsShort(const Run& run, const AccentCommand& a) {
   return a.T2 - a.T1 <= run.variant.short_accent_frames;
@@ -16,7 +20,19 @@ bool IsShort(const Run& run, const AccentCommand& a) {
 
 int Count(const Run& run) { return static_cast<int>(run.accents.size()); }
 
-float MaxIndex(const Run& run) { return run.refined ? kRefinedMaxIndex : kMaxIndex; }
+}  // namespace
+
+float MaxAccentIndex(const Run& run) { return run.refined ? kRefinedMaxIndex : kMaxIndex; }
+
+namespace {
+
+float MaxIndexBeforeFit(const Run& run) {
+  return run.refined ? kRefinedMaxIndexBeforeFit : kMaxIndex;
+}
+
+// A command the refined mode's refit showed to be needed stays, unless it has no
+// amplitude.
+bool KeptByFit(const AccentCommand& a) { return a.fit_kept != 0 && a.Aa != 0.0f; }
 
 void ListWithBeta(const Run& run) {
   for (int i = 0; i < Count(run); ++i) {
@@ -82,7 +98,7 @@ void DeleteShortAccents(Run& run) {
 void PruneByIndex(Run& run) {
   for (int k = 0; k < Count(run);) {
     const AccentCommand& a = run.accents[k];
-    if (!IndexTest(a.T1, a.T2, a.Aa, MaxIndex(run))) {
+    if (!IndexTest(a.T1, a.T2, a.Aa, MaxIndexBeforeFit(run))) {
       ++k;
       continue;
     }
@@ -102,7 +118,7 @@ void PruneFinal(Run& run) {
   }
   for (int k = 0; k < Count(run);) {
     const AccentCommand& a = run.accents[k];
-    if (!IndexTest(a.T1, a.T2, a.Aa, MaxIndex(run)) && !IsShort(run, a)) {
+    if ((KeptByFit(a) || !IndexTest(a.T1, a.T2, a.Aa, MaxAccentIndex(run))) && !IsShort(run, a)) {
       ++k;
       continue;
     }

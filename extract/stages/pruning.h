@@ -24,12 +24,18 @@ float AccentIndex(float T1, float T2, float Aa);
 // [0.53, max_index] or not a number; 0 when it is kept. The refined mode uses 1.25.
 int IndexTest(float T1, float T2, float Aa, float max_index = 1.43f);
 
+// The upper index bound of the mode: 1.43, or 1.25 in the refined mode.
+float MaxAccentIndex(const Run& run);
+
 // Before the spline fit: removes commands of 5 frames or less and lists the rest.
 void DeleteShortAccents(Run& run);
 // Before the extracted fit: removes commands that fail the index test and lists the rest.
+// The refined mode removes only those beyond 1.5 (or below the lower bound) here and judges
+// the rest by the fit afterwards.
 void PruneByIndex(Run& run);
 // After the extracted fit: lists every command with its index, then removes those that
-// fail the index test or are 5 frames or shorter.
+// fail the index test or are 5 frames or shorter; a command marked fit_kept (with an
+// amplitude) passes the index test.
 void PruneFinal(Run& run);
 
 }  // namespace extract

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <span>
 
@@ -27,10 +28,11 @@ constexpr float kSplitTailFrames = 10.0f;
 constexpr float kSplitGapFrames = 4.0f;
 // Penalties per command of the information criterion, in units of ln N: a split adds
 // one accent (3), keeping a phrase command costs 4, an accent 6.
-constexpr double kSplitPenalty = 3.0;
+constexpr double kSplitPenalty = 6.0;
 constexpr double kPhrasePenalty = 4.0;
 constexpr double kAccentPenalty = 6.0;
 constexpr int kMinCriterionFrames = 10;
+constexpr double kIndexPenalty = 6.0;
 constexpr int kMaxPruneRounds = 200;
 // (c) Residual stretches: start beyond 0.05 (about 0.9 semitones), go on beyond 0.025;
 // at least 8 frames for rises, 10 for falls. The accent starts 3 frames before the
@@ -94,6 +96,13 @@ class VoicedResidual {
   }
 
   double Error() const { return error_; }
+  // The voiced error over frames [lo, hi).
+  double ErrorIn(long long lo, long long hi) const {
+    double e = 0.0;
+    for (long long k = std::max(lo, 0LL); k < std::min(hi, size_); ++k)
+      if (voiced_[k]) e += residual_[k] * residual_[k];
+    return e;
+  }
   int Frames() const { return n_; }
 
   // The voiced error with delta[j] added to the model at frame lo + j.
@@ -109,6 +118,15 @@ class VoicedResidual {
       rv += residual_[k] * v[j];
       vv += v[j] * v[j];
     }
+  }
+  // Sums over the voiced frames of u x v, both starting at frame lo.
+  double Dot(long long lo, std::span<const double> u, std::span<const double> v) const {
+    double uv = 0.0;
+    for (std::size_t j = 0; j < u.size() && j < v.size(); ++j) {
+      const long long k = lo + static_cast<long long>(j);
+      if (k >= 0 && k < size_ && voiced_[k]) uv += u[j] * v[j];
+    }
+    return uv;
   }
   // Adds delta to the model as above.
   void Apply(long long lo, std::span<const double> delta) {
@@ -325,6 +343,35 @@ bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
 }
 
 // (b)
+// The amplitudes of the two parts of a split of a that fit the residual (with a taken
+// off) best, by least squares over the voiced frames of a's reach [lo, lo + frames); false
+// when one of them lacks a's sign or is weaker than kMinSplitAa.
+constexpr float kMinSplitAa = 0.02f;
+
+bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, AccentCommand first,
+                     AccentCommand second, long long lo, std::size_t frames, long long n,
+                     float (&aa)[2]) {
+  std::vector<double> va(frames, 0.0), v1(frames, 0.0), v2(frames, 0.0);
+  AddAccent(a, 1.0, lo, va, n);
+  first.Aa = second.Aa = 1.0f;
+  AddAccent(first, 1.0, lo, v1, n);
+  AddAccent(second, 1.0, lo, v2, n);
+  double r1 = 0.0, r2 = 0.0, g11 = 0.0, g22 = 0.0;
+  residual.Products(lo, v1, r1, g11);
+  residual.Products(lo, v2, r2, g22);
+  const double g12 = residual.Dot(lo, v1, v2);
+  r1 += residual.Dot(lo, va, v1);
+  r2 += residual.Dot(lo, va, v2);
+  const double det = g11 * g22 - g12 * g12;
+  if (!(det > 1e-12 * g11 * g22)) return false;
+  const double x1 = (r1 * g22 - r2 * g12) / det, x2 = (r2 * g11 - r1 * g12) / det;
+  const double sign = a.Aa < 0.0f ? -1.0 : 1.0;
+  if (!(sign * x1 >= kMinSplitAa) || !(sign * x2 >= kMinSplitAa)) return false;
+  aa[0] = static_cast<float>(x1);
+  aa[1] = static_cast<float>(x2);
+  return true;
+}
+
 bool SplitAccents(Run& run, std::vector<Reach>& changed) {
   VoicedResidual residual(run, run.phrases, run.accents);
   const int n_voiced = residual.Frames();
@@ -347,9 +394,14 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
     float best_s = 0.0f;
     bool found = false;
     AccentCommand first = a, second = a;
+    float best_aa[2] = {a.Aa, a.Aa};
     for (float s = a.T1 + kSplitHeadFrames; s <= a.T2 - kSplitTailFrames; s += 1.0f) {
       first.T2 = s;
       second.T1 = s + kSplitGapFrames;
+      float aa[2] = {a.Aa, a.Aa};
+      if (!SplitAmplitudes(residual, a, first, second, reach.lo, frames, n, aa)) continue;
+      first.Aa = aa[0];
+      second.Aa = aa[1];
       delta.assign(frames, 0.0);
       AddAccent(a, -1.0, reach.lo, delta, n);
       AddAccent(first, 1.0, reach.lo, delta, n);
@@ -360,6 +412,8 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
         found = true;
         best_score = score;
         best_s = s;
+        best_aa[0] = aa[0];
+        best_aa[1] = aa[1];
         best_delta.swap(delta);
       }
     }
@@ -369,8 +423,10 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
     }
     first.T2 = best_s;
     first.T2free = 1;
+    first.Aa = best_aa[0];
     second.T1 = best_s + kSplitGapFrames;
     second.T1free = 1;
+    second.Aa = best_aa[1];
     Log(run.io, "splitting accent %i at %f\n", static_cast<int>(out.size()), best_s);
     out.push_back(first);
     out.push_back(second);
@@ -821,6 +877,93 @@ double CommandCriterion(const Run& run) {
                  kAccentPenalty * static_cast<double>(run.accents.size()));
 }
 
+// (f) Accents beyond the index bound of the mode (long and weak ones, common in real
+// speech) go only when their neighbours can take over: each is removed and the commands
+// near it refit; it comes back, marked for the final pruning, when the fit is then worse
+// by more than kIndexPenalty ln N.
+
+bool IsIndexOutlier(const Run& run, const AccentCommand& a) {
+  if (a.fit_kept != 0 || a.Aa == 0.0f || a.T2 - a.T1 <= run.variant.short_accent_frames)
+    return false;
+  const float index = AccentIndex(a.T1, a.T2, a.Aa);
+  return index > MaxAccentIndex(run);
+}
+
+// True when a neighbour of accents[k] within its tail has the other sign: a long weak
+// command between falls and rises stands for the base line, not for an accent.
+bool NextToOpposite(const std::vector<AccentCommand>& accents, std::size_t k) {
+  const AccentCommand& a = accents[k];
+  const auto opposite = [&](const AccentCommand& b) {
+    return (b.Aa < 0.0f) != (a.Aa < 0.0f) && b.Aa != 0.0f;
+  };
+  const float reach = static_cast<float>(kAccentTailFrames);
+  if (k > 0 && opposite(accents[k - 1]) && a.T1 - accents[k - 1].T2 < reach) return true;
+  if (k + 1 < accents.size() && opposite(accents[k + 1]) && accents[k + 1].T1 - a.T2 < reach)
+    return true;
+  return false;
+}
+
+// The outliers judged in one round lie this far apart (their windows, frames either side of
+// their reach, do not meet), so that one refit serves them all and each is scored by the
+// change of the error within its window.
+constexpr long long kJudgeWindow = kLocalMargin + 2 * kAccentTailFrames;
+
+void JudgeIndexOutliers(Run& run) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<Reach> changed;
+  for (int round = 0; round < kMaxPruneRounds; ++round) {
+    const VoicedResidual before(run, run.phrases, run.accents);
+    const int n_voiced = before.Frames();
+    if (n_voiced < kMinCriterionFrames) return;
+    // The outliers of this round, in time order, each clear of the window of the last.
+    struct Trial {
+      AccentCommand accent;
+      Reach window;
+      bool opposite = false;
+    };
+    std::vector<Trial> trials;
+    std::vector<int> which;
+    long long free_from = std::numeric_limits<long long>::min();
+    for (std::size_t k = 0; k < run.accents.size(); ++k) {
+      const AccentCommand& a = run.accents[k];
+      if (!IsIndexOutlier(run, a)) continue;
+      const Reach reach = AccentReach(a, n);
+      const Reach window{reach.lo - kJudgeWindow, reach.hi + kJudgeWindow};
+      if (window.lo < free_from) continue;
+      free_from = window.hi;
+      trials.push_back({a, window, NextToOpposite(run.accents, k)});
+      which.push_back(static_cast<int>(k));
+      changed.push_back(reach);
+    }
+    if (trials.empty()) return;
+    DeleteAccents(run.accents, which);
+    LocalRefit(run, changed);
+    const VoicedResidual after(run, run.phrases, run.accents);
+    const double penalty = kIndexPenalty * std::log(static_cast<double>(n_voiced));
+    for (const Trial& t : trials) {
+      const double change =
+          after.ErrorIn(t.window.lo, t.window.hi) - before.ErrorIn(t.window.lo, t.window.hi);
+      const double cost = LogRatio(before.Error(), n_voiced, before.Error() + change) - penalty;
+      if (cost > 0.0 && !t.opposite) {
+        // It comes back where the refit left room for it, and the refit takes it in again.
+        AccentCommand a = t.accent;
+        std::size_t pos = 0;
+        while (pos < run.accents.size() && run.accents[pos].T1 <= a.T1) ++pos;
+        if (pos > 0) a.T1 = std::max(a.T1, run.accents[pos - 1].T2);
+        if (pos < run.accents.size()) a.T2 = std::min(a.T2, run.accents[pos].T1);
+        if (a.T2 - a.T1 <= kMinAddedFrames) continue;
+        a.fit_kept = 1;
+        run.accents.insert(run.accents.begin() + static_cast<long>(pos), a);
+        changed.push_back(AccentReach(a, n));
+        Log(run.io, "index: keeping command T1 %f T2 %f (%f)\n", a.T1, a.T2, cost);
+      } else {
+        Log(run.io, "index: deleting command T1 %f T2 %f (%f)\n", t.accent.T1, t.accent.T2, cost);
+      }
+    }
+    if (!changed.empty()) LocalRefit(run, changed);
+  }
+}
+
 }  // namespace
 
 double BaseFrequencyPercentile(const Run& run) { return run.negative_accents ? 0.10 : 0.03; }
@@ -957,6 +1100,7 @@ void PostFitSteps(Run& run, bool levelled = false) {
     for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
       LocalRefit(run, changed);
   }
+  JudgeIndexOutliers(run);
   PruneFinal(run);
   PrunePhrases(run);
   Refit(run);

@@ -2,19 +2,21 @@
 //
 // The refined mode changes four things of the default pipeline; three of them are small
 // hooks in their stages (the first phrase command's search bound in SearchT0, the upper
-// index bound of the pruning), the others live here:
+// index bounds of the prunings), the others live here:
 //   1. RefinedBaseFrequency: in auto mode ln Fb is a low percentile of the voiced lf0
 //      values instead of the minimum of lfc, which the high-pass leaves too low;
 //   2. RefinedPostFit, between the fit to the extracted contour and the final pruning:
 //      (a) weak phrase commands go, (b) long accents split where two fit better,
 //      (c) accents are added where the contour stays above the model (and, for Contura,
 //      negative ones where it stays below), (d) commands are removed while an
-//      information criterion favours the smaller set, (e) the final pruning, (a) again
-//      and a last fit, (f) the joint least-squares fit of ln Fb and the amplitudes
-//      (stages/amplitude_polish.h). Every change is followed by a "refit": the extracted
-//      fit again. Phrase commands go in (a) when weak, when their response peaks beyond
-//      the analysed stretch or when they meet the one before (they are joined); after the
-//      onset search, weak ones without a voicing onset go too.
+//      information criterion favours the smaller set, (f) accents beyond the index bound
+//      stay only where a refit without them fits clearly worse (marked fit_kept for the
+//      final pruning), (e) the final pruning, (a) again and a last fit, (g) the joint
+//      least-squares fit of ln Fb and the amplitudes (stages/amplitude_polish.h). Every
+//      change is followed by a "refit": the extracted fit again. Phrase commands go in (a)
+//      when weak, when their response peaks beyond the analysed stretch or when they meet
+//      the one before (they are joined); after the onset search, weak ones without a
+//      voicing onset go too.
 //   3. Contura also reads the contour from the level it dwells at (ln Fb and the phrase
 //      amplitudes fitted with a redescending weight, phrase commands at voicing onsets
 //      only), with rises above that level and falls below; that reading goes through

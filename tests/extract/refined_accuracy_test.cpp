@@ -211,6 +211,21 @@ TEST(RefinedAccuracy, NoPhraseCommandBeyondTheTrueOnes) {
   }
 }
 
+// A long weak accent (400 ms, Aa 0.08: index 1.37, beyond the refined bound of 1.25)
+// between two strong ones. The refined mode used to remove it for its index alone; the fit
+// without it is clearly worse, so it stays, in both modes.
+TEST(RefinedAccuracy, KeepsALongWeakAccentTheFitNeeds) {
+  for (const Mode* mode : {&kRefined, &kContura}) {
+    SCOPED_TRACE(mode->label);
+    const Score score = Evaluate(*mode, {"long_weak_accent"});
+    EXPECT_EQ(score.accent.truth, 3);
+    EXPECT_EQ(score.accent.matched, 3);
+    if (mode == &kRefined) {
+      EXPECT_EQ(score.accent.found, 3);
+    }
+  }
+}
+
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with four
 // falls. Contura used to put the base 1.9 semitones low and read the fall at 4 s as a
 // rise on each side of it, with a second phrase command to lift the level; read from the
@@ -225,6 +240,55 @@ TEST(RefinedAccuracy, ConturaReadsAFallBetweenRisesAsOneFall) {
   EXPECT_EQ(contura.falls.found, 4);
   EXPECT_EQ(contura.accent.found, contura.accent.truth);
   EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+}
+
+// Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
+// 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
+// than twice as badly as the default mode; it keeps most of them and fits about as well.
+TEST(RefinedAccuracy, RealSpeechKeepsItsAccents) {
+  const fs::path example = fs::path(PROJECT_SOURCE_DIR) / "examples" / "speech.f0_ascii";
+  struct Outcome {
+    int accents = 0;
+    double fit = 0.0;
+  };
+  const auto run_mode = [&](const Mode& mode) {
+    TempDir dir;
+    fs::copy_file(example, dir.path() / "speech.f0_ascii");
+    fs::copy_file(fs::path(PROJECT_SOURCE_DIR) / "extract" / "accent1Hz.fir",
+                  dir.path() / "accent1Hz.fir");
+    std::vector<std::string> args = mode.options;
+    for (const char* a : {"speech.f0_ascii", "0", "4", "0.000001", "auto", "2"}) args.push_back(a);
+    const auto run = RunProgram(std::string(BUILD_ROOT_DIR) + "/extract/" + mode.program, args,
+                                dir.path().string());
+    EXPECT_EQ(run.status, 0);
+    const Commands found = ReadCommands(dir.File("speech"));
+    std::vector<F0Rec> f0;
+    testing::CapturedIo io;
+    EXPECT_EQ(ReadF0Ascii(example.string(), f0, io.io()), F0ReadStatus::kRead);
+    std::vector<float> phr(f0.size()), acc(f0.size());
+    PhraseComponent(found.phrases, phr);
+    AccentComponent(found.accents, acc);
+    double sum = 0.0;
+    int n = 0;
+    for (std::size_t k = 0; k < f0.size(); ++k) {
+      if (f0[k].voicing == 0.0f || f0[k].f0 <= 0.0f) continue;
+      const double d = std::log(f0[k].f0) - (found.ln_fb + phr[k] + acc[k]);
+      sum += d * d;
+      ++n;
+    }
+    Outcome o;
+    for (const AccentCommand& a : found.accents) o.accents += a.Aa > 0.0f ? 1 : 0;
+    o.fit = kSemitones * std::sqrt(sum / std::max(n, 1));
+    std::printf("%-9s rises %d fit %.3f st\n", mode.label, o.accents, o.fit);
+    return o;
+  };
+  const Outcome standard = run_mode(kDefault);
+  for (const Mode* mode : {&kRefined, &kContura}) {
+    SCOPED_TRACE(mode->label);
+    const Outcome o = run_mode(*mode);
+    EXPECT_GE(2 * o.accents, standard.accents);
+    EXPECT_LT(o.fit, 1.1 * standard.fit);
+  }
 }
 
 // Contura --positive is the refined mode: the same PAC file to the byte, and no negative

@@ -70,6 +70,20 @@ TEST(CommandGrid, SinglePrecisionTimesComeOutAsThePacFilePrintsThem) {
   EXPECT_NE(text.find("xmax = 0.55 \n"), std::string::npos) << text;
 }
 
+// An accent whose onset lies a rounding error before the offset of the one before it (as
+// the extraction's single-precision times can, and a PAC file's four decimals cannot)
+// touches it: one tier, as when the same commands are read from the PAC file.
+TEST(CommandGrid, AnOnsetThatRoundsToTheOffsetBeforeItIsNoOverlap) {
+  formats::PacFile pac;
+  pac.frameCount = 100;
+  pac.accents = {{0.25, 0.4800004, 0.3, 20.0, 1}, {0.4799996, 0.84, 0.06, 20.0, 1}};
+  const formats::textgrid::Grid grid = CommandGrid(pac, {});
+  ASSERT_EQ(grid.tiers.size(), 2u);
+  EXPECT_EQ(grid.tiers[1].name, "accent");
+  ASSERT_EQ(grid.tiers[1].intervals.size(), 2u);
+  EXPECT_DOUBLE_EQ(grid.tiers[1].intervals[1].xminS, 0.48);
+}
+
 TEST(ModelPitchTier, OnePointPerVoicedFrameOnTheFrameGrid) {
   const std::vector<float> ln_f0 = {std::log(100.0f), std::log(110.0f), std::log(120.0f),
                                     std::log(130.0f)};

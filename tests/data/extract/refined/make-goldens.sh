@@ -22,6 +22,10 @@ python3 "$synth" plain4 --random 5.1 --seed 1014 --fb 160.8 >/dev/null
 python3 "$synth" falls1 --random 5.5 --seed 2003 --fb 173.5 --falls 0.3 >/dev/null
 python3 "$synth" falls2 --random 6.1 --seed 2008 --fb 125.1 --falls 0.3 >/dev/null
 python3 "$synth" falls3 --random 5.3 --seed 2017 --fb 85.9 --falls 0.3 >/dev/null
+# A long weak accent (400 ms, Aa 0.08) between two strong ones.
+python3 "$synth" long_weak_accent --duration 3.2 --fb 110 --phrase -0.3:0.45 \
+  --accent 0.45:0.7:0.35 --accent 1.2:1.6:0.08 --accent 2.1:2.35:0.3 --unvoiced 0:0.1 \
+  --unvoiced 2.9:3.2 --noise 0.01 --seed 3 >/dev/null
 if [ -n "${CONTURON:-}" ]; then
   run() {  # name, then the arguments after the file name
     local name=$1; shift

@@ -3,9 +3,11 @@
 # entry and icon, the licence, and the Debian package of all of it (cpack -G DEB).
 
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/conturon-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Run as "python3 ./conturon-batch-job" on other machines and imported by conturon-batch,
-# which finds it here.
+# Run as "python3 ./conturon-batch-job" on other machines and loaded by conturon-batch,
+# which finds it and its own code (conturon_batch.py) here.
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/conturon-batch-job
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/pitchwright)
+install(FILES ${PROJECT_SOURCE_DIR}/scripts/conturon_batch.py
         DESTINATION ${CMAKE_INSTALL_DATADIR}/pitchwright)
 
 # Manual pages (section 1), made from --help and --version at build time, so they cannot
@@ -43,11 +45,26 @@ if(Python3_Interpreter_FOUND)
             ${PROJECT_SOURCE_DIR}/scripts/conturon-batch conturon-batch
             "run Conturon on many contours at once" ${batch_page}
     DEPENDS Conturon ${PROJECT_SOURCE_DIR}/scripts/conturon-batch
+            ${PROJECT_SOURCE_DIR}/scripts/conturon_batch.py
             ${PROJECT_SOURCE_DIR}/scripts/help-to-man.py VERBATIM)
   install(FILES ${batch_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   list(APPEND PROJECT_MAN_PAGES ${batch_page})
 endif()
 add_custom_target(man_pages ALL DEPENDS ${PROJECT_MAN_PAGES})
+
+# The batch's Python code compiled at build time into scripts/__pycache__ (ignored by git),
+# where Python keeps it after a first run anyway: a run of the batch then starts its jobs
+# without compiling its thousand lines first, also where bytecode is never written
+# (PYTHONDONTWRITEBYTECODE). An installation compiles it in the package's postinst.
+set(batch_code ${PROJECT_SOURCE_DIR}/scripts/conturon_batch.py
+               ${PROJECT_SOURCE_DIR}/scripts/conturon-batch-job)
+if(Python3_Interpreter_FOUND)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/batch-bytecode.stamp
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/compile-batch.py ${batch_code}
+    COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/batch-bytecode.stamp
+    DEPENDS ${batch_code} ${PROJECT_SOURCE_DIR}/scripts/compile-batch.py VERBATIM)
+  add_custom_target(batch_bytecode ALL DEPENDS ${PROJECT_BINARY_DIR}/batch-bytecode.stamp)
+endif()
 
 if(BUILD_EDITOR)
   install(FILES ${PROJECT_SOURCE_DIR}/editor/res/pitchwright.desktop
@@ -119,4 +136,10 @@ if(BUILD_PYTHON AND Python3_Interpreter_FOUND)
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "praat, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "parallel")
+# The batch's compiled code: made on installation, removed before removal.
+set(batch_data /usr/${CMAKE_INSTALL_DATADIR}/pitchwright)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/postinst.in ${PROJECT_BINARY_DIR}/deb/postinst @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/prerm.in ${PROJECT_BINARY_DIR}/deb/prerm @ONLY)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb/postinst ${PROJECT_BINARY_DIR}/deb/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

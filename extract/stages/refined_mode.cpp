@@ -954,8 +954,10 @@ void JudgeIndexOutliers(Run& run) {
       changed.push_back(reach);
     }
     if (trials.empty()) return;
+    // An accent added in the place of another is not replaced in turn.
     std::vector<Reach> reaches;
-    for (const Trial& t : trials) reaches.push_back(AccentReach(t.accent, n));
+    for (const Trial& t : trials)
+      if (t.accent.replaces == 0) reaches.push_back(AccentReach(t.accent, n));
     DeleteAccents(run.accents, which);
     LocalRefit(run, changed);
     // Accents where the contour then stays above (below) the model within the reaches:
@@ -972,6 +974,8 @@ void JudgeIndexOutliers(Run& run) {
       else
         added[k] = 1;
     }
+    for (std::size_t k = 0; k < run.accents.size(); ++k)
+      if (added[k]) run.accents[k].replaces = 1;
     if (!refill.empty()) LocalRefit(run, refill);
     const VoicedResidual after(run, run.phrases, run.accents);
     const double ln_n = std::log(static_cast<double>(n_voiced));

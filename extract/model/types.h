@@ -40,6 +40,7 @@ struct AccentCommand {
   float T2max = 0.0f;
   SearchState sT1, sT2, sAa, sBeta;
   int fit_kept = 0;  // refined mode: 1 when the fit needs it; the index bound keeps it
+  int replaces = 0;  // refined mode: 1 when added in the place of a long weak accent
 };
 
 // One line of an f0_ascii file.

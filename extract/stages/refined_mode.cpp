@@ -475,12 +475,29 @@ bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& 
   return true;
 }
 
+// Accents where the contour stays above (or below) the model within the reaches of the
+// removed commands: a weak command the criterion removed may have covered a short
+// strong accent that it could not follow.
+bool RefillRemoved(Run& run, const std::vector<Reach>& removed, std::vector<Reach>& changed) {
+  bool added = false;
+  if (AddResidualAccents(run, +1, kMinRiseFrames, changed, &removed)) {
+    LocalRefit(run, changed);
+    added = true;
+  }
+  if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed, &removed)) {
+    LocalRefit(run, changed);
+    added = true;
+  }
+  return added;
+}
+
 // (d): one round; true when commands were removed. Every removal whose score favours the
 // smaller set is a candidate; the best go first, and each one that lies clear of those
 // taken (kRemovalMargin) is taken too: removals whose frames do not meet change the error
 // by the sum of their changes, and the criterion of the joint removal is at most the sum
 // of theirs.
-bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
+bool PruneByCriterion(Run& run, std::vector<Reach>& changed,
+                      std::vector<Reach>* removed_accents = nullptr) {
   const VoicedResidual residual(run, run.phrases, run.accents);
   const int n_voiced = residual.Frames();
   if (n_voiced < kMinCriterionFrames) return false;
@@ -532,6 +549,7 @@ bool PruneByCriterion(Run& run, std::vector<Reach>& changed) {
     } else {
       Log(run.io, "criterion: deleting command %i (%f)\n", c.index, c.score);
       accents_out.push_back(c.index);
+      if (removed_accents != nullptr) removed_accents->push_back(c.reach);
     }
   }
   std::vector<char> drop(run.phrases.size(), 0);
@@ -675,6 +693,11 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
   }
   return moved;
 }
+
+// The outliers judged in one round lie this far apart (their windows, frames either side of
+// their reach, do not meet), so that one refit serves them all and each is scored by the
+// change of the error within its window.
+constexpr long long kJudgeWindow = kLocalMargin + 2 * kAccentTailFrames;
 
 // (f) The joint least-squares fit of the amplitudes and the base; a command it leaves too
 // weak for the final pruning goes, and the rest are fitted once more.
@@ -903,11 +926,6 @@ bool NextToOpposite(const std::vector<AccentCommand>& accents, std::size_t k) {
   return false;
 }
 
-// The outliers judged in one round lie this far apart (their windows, frames either side of
-// their reach, do not meet), so that one refit serves them all and each is scored by the
-// change of the error within its window.
-constexpr long long kJudgeWindow = kLocalMargin + 2 * kAccentTailFrames;
-
 void JudgeIndexOutliers(Run& run) {
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<Reach> changed;
@@ -936,14 +954,58 @@ void JudgeIndexOutliers(Run& run) {
       changed.push_back(reach);
     }
     if (trials.empty()) return;
+    // An accent added in the place of another is not replaced in turn.
+    std::vector<Reach> reaches;
+    for (const Trial& t : trials)
+      if (t.accent.replaces == 0) reaches.push_back(AccentReach(t.accent, n));
     DeleteAccents(run.accents, which);
     LocalRefit(run, changed);
+    // Accents where the contour then stays above (below) the model within the reaches:
+    // a long weak command often stands for a short strong one the fit could not reach.
+    const std::vector<AccentCommand> prior = run.accents;
+    std::vector<Reach> refill;
+    AddResidualAccents(run, +1, kMinRiseFrames, refill, &reaches);
+    if (run.negative_accents) AddResidualAccents(run, -1, kMinFallFrames, refill, &reaches);
+    std::vector<char> added(run.accents.size(), 0);
+    for (std::size_t k = 0, j = 0; k < run.accents.size(); ++k) {
+      const AccentCommand& a = run.accents[k];
+      if (j < prior.size() && prior[j].T1 == a.T1 && prior[j].T2 == a.T2 && prior[j].Aa == a.Aa)
+        ++j;
+      else
+        added[k] = 1;
+    }
+    for (std::size_t k = 0; k < run.accents.size(); ++k)
+      if (added[k]) run.accents[k].replaces = 1;
+    if (!refill.empty()) LocalRefit(run, refill);
     const VoicedResidual after(run, run.phrases, run.accents);
-    const double penalty = kIndexPenalty * std::log(static_cast<double>(n_voiced));
+    const double ln_n = std::log(static_cast<double>(n_voiced));
+    const double penalty = kIndexPenalty * ln_n;
+    std::vector<int> undo;
+    std::vector<double> costs;
     for (const Trial& t : trials) {
       const double change =
           after.ErrorIn(t.window.lo, t.window.hi) - before.ErrorIn(t.window.lo, t.window.hi);
-      const double cost = LogRatio(before.Error(), n_voiced, before.Error() + change) - penalty;
+      std::vector<int> in_window;
+      for (std::size_t k = 0; k < run.accents.size(); ++k)
+        if (added[k] && run.accents[k].T2 > static_cast<float>(t.window.lo) &&
+            run.accents[k].T1 < static_cast<float>(t.window.hi))
+          in_window.push_back(static_cast<int>(k));
+      const double cost = LogRatio(before.Error(), n_voiced, before.Error() + change) - penalty +
+                          kAccentPenalty * ln_n * static_cast<double>(in_window.size());
+      costs.push_back(cost);
+      if (cost > 0.0 && !t.opposite) {
+        undo.insert(undo.end(), in_window.begin(), in_window.end());
+        for (const int k : in_window) changed.push_back(AccentReach(run.accents[k], n));
+      } else {
+        for (const int k : in_window)
+          Log(run.io, "index: T1 %f T2 %f in its place\n", run.accents[k].T1, run.accents[k].T2);
+      }
+    }
+    std::sort(undo.begin(), undo.end());
+    DeleteAccents(run.accents, undo);
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+      const Trial& t = trials[i];
+      const double cost = costs[i];
       if (cost > 0.0 && !t.opposite) {
         // It comes back where the refit left room for it, and the refit takes it in again.
         AccentCommand a = t.accent;
@@ -1091,8 +1153,12 @@ void PostFitSteps(Run& run, bool levelled = false) {
     if (run.negative_accents && AddResidualAccents(run, -1, kMinFallFrames, changed, &dropped))
       LocalRefit(run, changed);
   }
-  for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+  std::vector<Reach> removed;
+  for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed, &removed); ++round)
     LocalRefit(run, changed);
+  if (!removed.empty() && RefillRemoved(run, removed, changed))
+    for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+      LocalRefit(run, changed);
   // The levelled reading: weak falls go, and rises may take their place.
   if (levelled && DropWeakFalls(run, changed)) {
     LocalRefit(run, changed);

@@ -9,11 +9,13 @@
 //      (a) weak phrase commands go, (b) long accents split where two fit better,
 //      (c) accents are added where the contour stays above the model (and, for Contura,
 //      negative ones where it stays below), (d) commands are removed while an
-//      information criterion favours the smaller set, (f) accents beyond the index bound
-//      stay only where a refit without them fits clearly worse (marked fit_kept for the
-//      final pruning), (e) the final pruning, (a) again and a last fit, (g) the joint
-//      least-squares fit of ln Fb and the amplitudes (stages/amplitude_polish.h). Every
-//      change is followed by a "refit": the extracted fit again. Phrase commands go in (a)
+//      information criterion favours the smaller set (then accents are added where the
+//      contour stays above the model within the reach of those removed, and (d) again),
+//      (f) accents beyond the index bound stay only where a refit without them, with
+//      accents added where the contour then stays above the model, fits clearly worse
+//      (marked fit_kept for the final pruning), (e) the final pruning, (a) again and a last fit,
+//      (g) the joint least-squares fit of ln Fb and the amplitudes (stages/amplitude_polish.h).
+//      Every change is followed by a "refit": the extracted fit again. Phrase commands go in (a)
 //      when weak, when their response peaks beyond the analysed stretch or when they meet
 //      the one before (they are joined); after the onset search, weak ones without a
 //      voicing onset go too.

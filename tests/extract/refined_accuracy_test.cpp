@@ -226,6 +226,29 @@ TEST(RefinedAccuracy, KeepsALongWeakAccentTheFitNeeds) {
   }
 }
 
+// Synthetic contours (scripts/synth_contour.py) where the fit first covers true accents
+// with long weak ones. "hidden_short_accents": a weak accent of 0.9 s over the accent at
+// 3.0 s, and the weak second part of a split over the one at 4.2 s; the refined mode
+// removed both and kept nothing in their place. "weak_accent_before_the_first": a weak
+// accent over the first 0.4 s takes up what the first phrase command lacks, and the
+// refined mode kept it for the fit. Accents added where the contour stays above the model
+// after a removal replace the weak ones; the refined mode finds the true accents and no
+// other.
+TEST(RefinedAccuracy, ShortAccentsTakeThePlaceOfWeakLongOnes) {
+  struct Case {
+    const char* name;
+    int accents;
+  };
+  for (const Case& c :
+       {Case{"hidden_short_accents", 6}, Case{"weak_accent_before_the_first", 11}}) {
+    SCOPED_TRACE(c.name);
+    const Score score = Evaluate(kRefined, {c.name});
+    EXPECT_EQ(score.accent.truth, c.accents);
+    EXPECT_EQ(score.accent.matched, c.accents);
+    EXPECT_EQ(score.accent.found, c.accents);
+  }
+}
+
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with four
 // falls. Contura used to put the base 1.9 semitones low and read the fall at 4 s as a
 // rise on each side of it, with a second phrase command to lift the level; read from the

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <span>
+#include <utility>
 
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
@@ -826,34 +827,44 @@ bool FitDwellingBase(Run& run) {
       unit[i] = PhraseResponse(u, n, reach);
       lo[i] = reach.lo;
     }
-    const auto at = [&](std::size_t i, long long k) {
-      const long long j = k - lo[i];
-      return j >= 0 && j < static_cast<long long>(unit[i].size())
-                 ? unit[i][static_cast<std::size_t>(j)]
-                 : 0.0;
-    };
+    // The non-zero entries of each frame's row (the base, then the commands in order):
+    // a phrase response reaches a few commands on, so the sums skip the others.
+    std::vector<std::size_t> row_start(frames.size() + 1, 0);
+    std::vector<std::pair<std::size_t, double>> entries;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      row_start[f] = entries.size();
+      if (base) entries.emplace_back(0, 1.0);
+      for (std::size_t i = 0; i < p; ++i) {
+        const long long j = frames[f] - lo[i];
+        if (j < 0 || j >= static_cast<long long>(unit[i].size())) continue;
+        const double v = unit[i][static_cast<std::size_t>(j)];
+        if (v != 0.0) entries.emplace_back(base + i, v);
+      }
+    }
+    row_start[frames.size()] = entries.size();
     std::vector<double> x(m, 0.0);
     std::vector<double> model(frames.size(), 0.0);
     for (std::size_t f = 0; f < frames.size(); ++f) {
       double v = run.fixed_fb ? run.ln_fb : 0.0;
-      for (std::size_t i = 0; i < p; ++i) v += run.phrases[i].Ap * at(i, frames[f]);
+      for (std::size_t e = row_start[f]; e < row_start[f + 1]; ++e)
+        if (entries[e].first >= base)
+          v += run.phrases[entries[e].first - base].Ap * entries[e].second;
       model[f] = run.fixed_fb ? v : v + run.ln_fb;
     }
     bool solved = true;
     for (const double width : kDwellWidths) {
-      std::vector<double> mat(m * m, 0.0), rhs(m, 0.0), row(m);
+      std::vector<double> mat(m * m, 0.0), rhs(m, 0.0);
       for (std::size_t f = 0; f < frames.size(); ++f) {
         const double y = run.lf0[static_cast<std::size_t>(frames[f])];
         const double r = (y - model[f]) / width;
         if (std::fabs(r) >= 1.0) continue;
         const double w = (1.0 - r * r) * (1.0 - r * r);
-        if (base) row[0] = 1.0;
-        for (std::size_t i = 0; i < p; ++i) row[base + i] = at(i, frames[f]);
         const double target = run.fixed_fb ? y - run.ln_fb : y;
-        for (std::size_t a = 0; a < m; ++a) {
-          if (row[a] == 0.0) continue;
-          rhs[a] += w * row[a] * target;
-          for (std::size_t b = 0; b <= a; ++b) mat[a * m + b] += w * row[a] * row[b];
+        for (std::size_t ea = row_start[f]; ea < row_start[f + 1]; ++ea) {
+          const auto [a, va] = entries[ea];
+          rhs[a] += w * va * target;
+          for (std::size_t eb = row_start[f]; eb <= ea; ++eb)
+            mat[a * m + entries[eb].first] += w * va * entries[eb].second;
         }
       }
       for (std::size_t a = 0; a < m; ++a) {
@@ -867,7 +878,8 @@ bool FitDwellingBase(Run& run) {
       x = rhs;
       for (std::size_t f = 0; f < frames.size(); ++f) {
         double v = base ? x[0] : run.ln_fb;
-        for (std::size_t i = 0; i < p; ++i) v += x[base + i] * at(i, frames[f]);
+        for (std::size_t e = row_start[f]; e < row_start[f + 1]; ++e)
+          if (entries[e].first >= base) v += x[entries[e].first] * entries[e].second;
         model[f] = v;
       }
     }

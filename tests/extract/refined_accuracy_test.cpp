@@ -106,6 +106,25 @@ std::vector<AccentCommand> Falls(const std::vector<AccentCommand>& accents) {
   return falls;
 }
 
+// RMS in semitones of the found model against the voiced frames of the contour at path.
+double FitSemitones(const Commands& found, const fs::path& path) {
+  std::vector<F0Rec> f0;
+  testing::CapturedIo io;
+  EXPECT_EQ(ReadF0Ascii(path.string(), f0, io.io()), F0ReadStatus::kRead);
+  std::vector<float> phr(f0.size()), acc(f0.size());
+  PhraseComponent(found.phrases, phr);
+  AccentComponent(found.accents, acc);
+  double sum = 0.0;
+  int n = 0;
+  for (std::size_t k = 0; k < f0.size(); ++k) {
+    if (f0[k].voicing == 0.0f || f0[k].f0 <= 0.0f) continue;
+    const double d = std::log(f0[k].f0) - (found.ln_fb + phr[k] + acc[k]);
+    sum += d * d;
+    ++n;
+  }
+  return kSemitones * std::sqrt(sum / std::max(n, 1));
+}
+
 // Runs the mode on each contour and scores its PAC file against the true commands.
 Score Evaluate(const Mode& mode, const std::vector<std::string>& names) {
   Score score;
@@ -133,22 +152,8 @@ Score Evaluate(const Mode& mode, const std::vector<std::string>& names) {
     score.falls.Add(CountMatches(found_falls, true_falls, AccentDistance),
                     static_cast<int>(found_falls.size()), static_cast<int>(true_falls.size()));
 
-    std::vector<F0Rec> f0;
-    testing::CapturedIo io;
-    EXPECT_EQ(ReadF0Ascii((kData / (name + ".f0_ascii")).string(), f0, io.io()),
-              F0ReadStatus::kRead);
-    std::vector<float> phr(f0.size()), acc(f0.size());
-    PhraseComponent(found.phrases, phr);
-    AccentComponent(found.accents, acc);
-    double sum = 0.0;
-    int n = 0;
-    for (std::size_t k = 0; k < f0.size(); ++k) {
-      if (f0[k].voicing == 0.0f || f0[k].f0 <= 0.0f) continue;
-      const double d = std::log(f0[k].f0) - (found.ln_fb + phr[k] + acc[k]);
-      sum += d * d;
-      ++n;
-    }
-    score.fit += kSemitones * std::sqrt(sum / std::max(n, 1)) / static_cast<double>(names.size());
+    score.fit +=
+        FitSemitones(found, kData / (name + ".f0_ascii")) / static_cast<double>(names.size());
   }
   std::printf("%-9s phrase F1 %.3f accent F1 %.3f falls F1 %.3f fit %.3f st\n", mode.label,
               score.phrase.F1(), score.accent.F1(), score.falls.F1(), score.fit);
@@ -285,23 +290,9 @@ TEST(RefinedAccuracy, RealSpeechKeepsItsAccents) {
                                 dir.path().string());
     EXPECT_EQ(run.status, 0);
     const Commands found = ReadCommands(dir.File("speech"));
-    std::vector<F0Rec> f0;
-    testing::CapturedIo io;
-    EXPECT_EQ(ReadF0Ascii(example.string(), f0, io.io()), F0ReadStatus::kRead);
-    std::vector<float> phr(f0.size()), acc(f0.size());
-    PhraseComponent(found.phrases, phr);
-    AccentComponent(found.accents, acc);
-    double sum = 0.0;
-    int n = 0;
-    for (std::size_t k = 0; k < f0.size(); ++k) {
-      if (f0[k].voicing == 0.0f || f0[k].f0 <= 0.0f) continue;
-      const double d = std::log(f0[k].f0) - (found.ln_fb + phr[k] + acc[k]);
-      sum += d * d;
-      ++n;
-    }
     Outcome o;
     for (const AccentCommand& a : found.accents) o.accents += a.Aa > 0.0f ? 1 : 0;
-    o.fit = kSemitones * std::sqrt(sum / std::max(n, 1));
+    o.fit = FitSemitones(found, example);
     std::printf("%-9s rises %d fit %.3f st\n", mode.label, o.accents, o.fit);
     return o;
   };

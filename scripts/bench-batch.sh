@@ -6,8 +6,9 @@
 #
 # Makes FILES random synthetic contours of SECONDS each (default: 4 per core, 30 s), runs
 # Conturon on each in turn in one folder (once plain, once writing the commands TextGrid,
-# tables and model PitchTier as the batch does) and then the batch over all of them, and
-# prints the times, the speed-ups and the speed-ups per core. On a shared machine give CPUS, a list of cores that are idle (mpstat -P
+# tables and model PitchTier as the batch does) and then the batch over all of them,
+# ROUNDS times (default 3), and prints the best times, the speed-ups and the speed-ups
+# per core. On a shared machine give CPUS, a list of cores that are idle (mpstat -P
 # ALL): the loop and the batch then run on those cores only, one job per core.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -48,27 +49,43 @@ loop() {
       "$@" "$f" 0 4 0.0001 auto 2 </dev/null >>console.txt 2>&1 || exit 1; done' \
     loop "$@"
 }
-t0=$EPOCHREALTIME
-loop "$work/seq" "$conturon"
-t1=$EPOCHREALTIME
-# The same files as the batch writes of each contour.
-loop "$work/outputs" "$conturon" --textgrid --tsv --pitchtier
-t2=$EPOCHREALTIME
-(cd "$work" && "${pin[@]}" "$python" "$here/conturon-batch" --mode default --conturon "$conturon" batch >summary.txt 2>&1) ||
-  { tail -5 "$work/summary.txt" >&2; exit 1; }
-t3=$EPOCHREALTIME
+batch() {
+  (cd "$work" && "${pin[@]}" "$python" "$here/conturon-batch" --mode default --conturon "$conturon" batch >summary.txt 2>&1) ||
+    { tail -5 "$work/summary.txt" >&2; exit 1; }
+}
+# Each run ROUNDS times (default 3), in turn, so that a passing load on a shared machine
+# hits all three alike; the best time of each counts.
+times=()
+for ((round = 0; round < ${ROUNDS:-3}; ++round)); do
+  t0=$EPOCHREALTIME
+  loop "$work/seq" "$conturon"
+  t1=$EPOCHREALTIME
+  # The same files as the batch writes of each contour.
+  loop "$work/outputs" "$conturon" --textgrid --tsv --pitchtier
+  t2=$EPOCHREALTIME
+  batch
+  t3=$EPOCHREALTIME
+  # The bound of this machine: the plain runs, as many at once as there are cores, by xargs.
+  (cd "$work/seq" && printf '%s\0' *.f0_ascii |
+    "${pin[@]}" xargs -0 -P "$cores" -I{} "$conturon" {} 0 4 0.0001 auto 2 >/dev/null 2>&1)
+  t4=$EPOCHREALTIME
+  times+=("$t0,$t1,$t2,$t3,$t4")
+done
 
-python3 - "$files" "$seconds" "$cores" "$t0" "$t1" "$t2" "$t3" "${CPUS:-}" <<'PY'
+python3 - "$files" "$seconds" "$cores" "${CPUS:-}" "${times[@]}" <<'PY'
 import sys
 files, seconds, cores = sys.argv[1:4]
-t = [float(x) for x in sys.argv[4:8]]
-plain, outputs, batch = t[1] - t[0], t[2] - t[1], t[3] - t[2]
+rounds = [[float(x) for x in r.split(",")] for r in sys.argv[5:]]
+plain, outputs, batch, bound = (min(t[i + 1] - t[i] for t in rounds) for i in range(4))
 n = int(cores)
 print(f"contours: {files} of {seconds} s; cores: {cores}"
-      + (f" ({sys.argv[8]})" if sys.argv[8] else ""))
+      + (f" ({sys.argv[4]})" if sys.argv[4] else "")
+      + f"; best of {len(rounds)} rounds")
 print(f"loop of Conturon:                 {plain:.2f} s")
 print(f"loop with the batch's outputs:    {outputs:.2f} s")
 print(f"conturon-batch:                   {batch:.2f} s")
+print(f"xargs -P {n} of plain runs:        {bound:.2f} s (speed-up {plain / bound:.2f}, "
+      f"{plain / bound / n:.2f} x cores: this machine's bound)")
 print(f"speed-up over the plain loop:     {plain / batch:.2f} ({plain / batch / n:.2f} x cores)")
 print(f"speed-up over the loop (outputs): {outputs / batch:.2f} ({outputs / batch / n:.2f} x cores)")
 with open("/proc/loadavg") as f:

@@ -373,6 +373,53 @@ bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, Acc
   return true;
 }
 
+// Contura: the inner ends of a split fall (first.T2, second.T1) move, one at a time and
+// with the amplitudes solved again, to where the parts fit best, at least kSplitGapFrames
+// apart. A stretch below the level often holds two falls with the level between them;
+// with the parts next to each other the least squares lets one part cover the gap as
+// well, weak and long, and the later fit does not draw it back. error and delta follow
+// the parts.
+constexpr int kSplitEndPasses = 3;
+
+void MoveSplitEnds(const VoicedResidual& residual, const AccentCommand& a, AccentCommand& first,
+                   AccentCommand& second, const Reach& reach, long long n, double& error,
+                   std::vector<double>& delta) {
+  const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
+  std::vector<double> trial;
+  // The error of the parts f, s with their amplitudes solved; false when they do not split a.
+  const auto evaluate = [&](AccentCommand& f, AccentCommand& s, double& e) {
+    float aa[2] = {a.Aa, a.Aa};
+    if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa)) return false;
+    f.Aa = aa[0];
+    s.Aa = aa[1];
+    trial.assign(frames, 0.0);
+    AddAccent(a, -1.0, reach.lo, trial, n);
+    AddAccent(f, 1.0, reach.lo, trial, n);
+    AddAccent(s, 1.0, reach.lo, trial, n);
+    e = residual.ErrorWith(reach.lo, trial);
+    return true;
+  };
+  for (int pass = 0; pass < kSplitEndPasses; ++pass) {
+    bool moved = false;
+    for (int end = 0; end < 2; ++end) {
+      const float lo = end == 0 ? a.T1 + kSplitHeadFrames : first.T2 + kSplitGapFrames;
+      const float hi = end == 0 ? second.T1 - kSplitGapFrames : a.T2 - kSplitTailFrames;
+      for (float t = lo; t <= hi; t += 1.0f) {
+        AccentCommand f = first, s = second;
+        (end == 0 ? f.T2 : s.T1) = t;
+        double e = 0.0;
+        if (!evaluate(f, s, e) || !(e < error)) continue;
+        error = e;
+        first = f;
+        second = s;
+        delta.swap(trial);
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+}
+
 bool SplitAccents(Run& run, std::vector<Reach>& changed) {
   VoicedResidual residual(run, run.phrases, run.accents);
   const int n_voiced = residual.Frames();
@@ -429,6 +476,11 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
     second.T1free = 1;
     second.Aa = best_aa[1];
     Log(run.io, "splitting accent %i at %f\n", static_cast<int>(out.size()), best_s);
+    if (run.negative_accents && a.Aa < 0.0f) {
+      double error = residual.ErrorWith(reach.lo, best_delta);
+      MoveSplitEnds(residual, a, first, second, reach, n, error, best_delta);
+      Log(run.io, "split parts T2 %f T1 %f\n", first.T2, second.T1);
+    }
     out.push_back(first);
     out.push_back(second);
     residual.Apply(reach.lo, best_delta);

@@ -6,7 +6,8 @@
 //   1. RefinedBaseFrequency: in auto mode ln Fb is a low percentile of the voiced lf0
 //      values instead of the minimum of lfc, which the high-pass leaves too low;
 //   2. RefinedPostFit, between the fit to the extracted contour and the final pruning:
-//      (a) weak phrase commands go, (b) long accents split where two fit better,
+//      (a) weak phrase commands go, (b) long accents split where two fit better (a
+//      split fall of Contura's moves the inner ends of its parts apart where that fits better),
 //      (c) accents are added where the contour stays above the model (and, for Contura,
 //      negative ones where it stays below), (d) commands are removed while an
 //      information criterion favours the smaller set (then accents are added where the

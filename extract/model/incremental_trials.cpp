@@ -436,9 +436,21 @@ const AccentShape& IncrementalTrials::ShapeOf(std::size_t k) {
   const AccentCommand& a = accents_[k];
   const Span s = support_[k];
   const std::size_t frames = static_cast<std::size_t>(s.hi - s.lo);
-  if (shape.valid && SameBits(shape.T1, a.T1) && SameBits(shape.T2, a.T2) &&
-      SameBits(shape.beta, a.beta) && shape.lo == s.lo && shape.g.size() == frames)
-    return shape;
+  const auto holds = [&](const AccentShape& h) {
+    return h.valid && SameBits(h.T1, a.T1) && SameBits(h.T2, a.T2) && SameBits(h.beta, a.beta) &&
+           h.lo == s.lo && h.g.size() == frames;
+  };
+  if (holds(shape)) return shape;
+  // Commands added or removed since the shapes were kept move the later ones by a few
+  // places.
+  const std::size_t near_lo = k >= kShapeShift ? k - kShapeShift : 0;
+  const std::size_t near_hi = std::min(shapes_.size(), k + kShapeShift + 1);
+  for (std::size_t i = near_lo; i < near_hi; ++i) {
+    if (i != k && holds(shapes_[i])) {
+      std::swap(shapes_[i], shape);
+      return shape;
+    }
+  }
   shape.T1 = a.T1;
   shape.T2 = a.T2;
   shape.beta = a.beta;

@@ -158,8 +158,10 @@ class IncrementalTrials {
   void ComputeTerms(long long lo, long long hi);
 
   Span AccentSupport(const AccentCommand& a) const;
-  // The shape of accents_[k] on support_[k], computed unless the cache holds it.
+  // The shape of accents_[k] on support_[k], computed unless the cache holds it at k or
+  // up to kShapeShift places away.
   const AccentShape& ShapeOf(std::size_t k);
+  static constexpr std::size_t kShapeShift = 4;
   // sorted_ and longest_ of the accent supports, from scratch; after command changed moved.
   void IndexSupports();
   void NoteSupport(int changed);

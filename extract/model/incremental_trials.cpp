@@ -345,7 +345,8 @@ IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
     : ctx_(ctx),
       cache_(ctx.cache != nullptr ? *ctx.cache : own_cache_),
       n_(static_cast<long long>(std::min(ctx.phr_comp.size(), ctx.acc_comp.size()))),
-      comp_(static_cast<std::size_t>(n_)) {
+      comp_(static_cast<std::size_t>(n_)),
+      shapes_(cache_.accent_shapes) {
   // The frames WeightedError reads.
   const long long size = std::min(
       {static_cast<long long>(ctx.target.size()), n_, static_cast<long long>(ctx.weight.size())});
@@ -429,6 +430,38 @@ IncrementalTrials::Span IncrementalTrials::PhraseSupport(const PhraseCommand& p)
   return s;
 }
 
+const AccentShape& IncrementalTrials::ShapeOf(std::size_t k) {
+  if (shapes_.size() < accents_.size()) shapes_.resize(accents_.size());
+  AccentShape& shape = shapes_[k];
+  const AccentCommand& a = accents_[k];
+  const Span s = support_[k];
+  const std::size_t frames = static_cast<std::size_t>(s.hi - s.lo);
+  const auto holds = [&](const AccentShape& h) {
+    return h.valid && SameBits(h.T1, a.T1) && SameBits(h.T2, a.T2) && SameBits(h.beta, a.beta) &&
+           h.lo == s.lo && h.g.size() == frames;
+  };
+  if (holds(shape)) return shape;
+  // Commands added or removed since the shapes were kept move the later ones by a few
+  // places.
+  const std::size_t near_lo = k >= kShapeShift ? k - kShapeShift : 0;
+  const std::size_t near_hi = std::min(shapes_.size(), k + kShapeShift + 1);
+  for (std::size_t i = near_lo; i < near_hi; ++i) {
+    if (i != k && holds(shapes_[i])) {
+      std::swap(shapes_[i], shape);
+      return shape;
+    }
+  }
+  shape.T1 = a.T1;
+  shape.T2 = a.T2;
+  shape.beta = a.beta;
+  shape.lo = s.lo;
+  shape.g.resize(frames);
+  for (std::size_t j = 0; j < frames; ++j)
+    shape.g[j] = AccentShapeAt(a, s.lo + static_cast<long long>(j));
+  shape.valid = true;
+  return shape;
+}
+
 float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int changed) {
   const std::size_t count = accents.size();
   if (!have_accents_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
@@ -451,6 +484,7 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     accents_[changed] = now;
     support_[changed] = undo_.support;
     sorted_ = undo_.sorted;
+    if (undo_.shape) std::swap(shapes_[static_cast<std::size_t>(changed)], undo_.accent_shape);
     RestoreFrames();
     return Error();
   }
@@ -458,6 +492,13 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
   undo_.accent = accents_[changed];
   undo_.support = support_[changed];
   undo_.sorted = sorted_;
+  // A trial of the times keeps the former shape for the restore; one of the amplitude
+  // leaves it as it is.
+  const AccentCommand& was = accents_[changed];
+  undo_.shape =
+      !(SameBits(was.T1, now.T1) && SameBits(was.T2, now.T2) && SameBits(was.beta, now.beta)) &&
+      static_cast<std::size_t>(changed) < shapes_.size();
+  if (undo_.shape) std::swap(shapes_[static_cast<std::size_t>(changed)], undo_.accent_shape);
   const Span before = support_[changed];
   accents_[changed] = now;
   support_[changed] = AccentSupport(now);
@@ -487,7 +528,12 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
   }
   for (std::size_t k = first; k < last; ++k) {
     const long long from = std::max(lo, support_[k].lo), to = std::min(hi, support_[k].hi);
-    for (long long j = from; j < to; ++j) comp_[j] += AccentValueAt(accents_[k], j);
+    if (from >= to) continue;
+    // AccentValueAt, the amplitude times the shape.
+    const AccentShape& shape = ShapeOf(k);
+    const float aa = accents_[k].Aa;
+    const float* g = shape.g.data() - shape.lo;
+    for (long long j = from; j < to; ++j) comp_[j] += aa * g[j];
   }
   UpdateTerms(lo, hi);
   return Error();

@@ -141,6 +141,8 @@ class IncrementalTrials {
     long long tail_end = 0;
     bool exact = false;
     bool sorted = false;
+    bool shape = false;  // the command's former shape is kept in accent_shape
+    AccentShape accent_shape;
     long long lo = 0, hi = 0;  // frames of comp_ kept in comp; terms kept in terms
     std::vector<float> comp, terms;
   };
@@ -156,6 +158,10 @@ class IncrementalTrials {
   void ComputeTerms(long long lo, long long hi);
 
   Span AccentSupport(const AccentCommand& a) const;
+  // The shape of accents_[k] on support_[k], computed unless the cache holds it at k or
+  // up to kShapeShift places away.
+  const AccentShape& ShapeOf(std::size_t k);
+  static constexpr std::size_t kShapeShift = 4;
   // sorted_ and longest_ of the accent supports, from scratch; after command changed moved.
   void IndexSupports();
   void NoteSupport(int changed);
@@ -184,6 +190,7 @@ class IncrementalTrials {
   std::vector<float> terms_;  // error terms of frames begin_ .. end_ - 1
   RunningErrorSum sum_;
   std::vector<AccentCommand> accents_;
+  std::vector<AccentShape>& shapes_;  // cache_.accent_shapes, per command of accents_
   std::vector<PhraseCommand> phrases_;
   std::vector<Span> support_;
   // The supports start in list order, and none is longer than longest_

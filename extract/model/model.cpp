@@ -1,8 +1,11 @@
 #include "extract/model/model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace extract {
 
@@ -25,23 +28,61 @@ long long TruncFrame(float value) {
 void PhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
   const long long n_frames = static_cast<long long>(out.size());
+  // exp(-d alpha) depends on d and alpha only: commands of one time constant share its
+  // values, computed once per call as far as the commands need them.
+  struct Decay {
+    float alpha = 0.0f;
+    std::vector<float> values;  // exp(-d alpha) for d = 0, 1, ...
+  };
+  std::vector<Decay> decays;
+  const auto decay_of = [&](float alpha, long long count) -> const std::vector<float>& {
+    auto it = std::find_if(decays.begin(), decays.end(), [&](const Decay& t) {
+      return std::bit_cast<std::uint32_t>(t.alpha) == std::bit_cast<std::uint32_t>(alpha);
+    });
+    if (it == decays.end()) {
+      decays.push_back(Decay{alpha, {}});
+      it = decays.end() - 1;
+    }
+    std::vector<float>& values = it->values;
+    for (long long d = static_cast<long long>(values.size()); d < count; ++d)
+      values.push_back(std::exp(-static_cast<float>(d) * alpha));
+    return values;
+  };
   for (const PhraseCommand& p : phrases) {
     const long long t0 = TruncFrame(p.T0);
     const long long te = std::min(TruncFrame(p.T0e), n_frames);
     // Past the underflow of the decay the response adds nothing to the sum it meets, so
     // the loop ends there; a finite amplitude and time constant are needed for that.
     const bool finite = std::isfinite(p.Ap) && std::isfinite(p.alpha) && p.alpha > 0.0f;
-    for (long long j = std::max(t0, 0LL); j < te; ++j) {
-      const float d = static_cast<float>(j - t0);
+    const long long from = std::max(t0, 0LL);
+    if (from >= te) continue;
+    if (!finite) {
+      for (long long j = from; j < te; ++j) {
+        const float d = static_cast<float>(j - t0);
+        out[j] += PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+      }
+      continue;
+    }
+    // The loop stops once d alpha > kZeroDecay; beyond the frames of out (a command long
+    // before the contour) the values are computed as they are needed.
+    const float zero_d = kZeroDecay / p.alpha;
+    long long count = std::min(te - t0, n_frames + 1);
+    if (zero_d < static_cast<float>(count)) count = static_cast<long long>(zero_d) + 2;
+    const std::vector<float>& decay = decay_of(p.alpha, count);
+    for (long long j = from; j < te; ++j) {
+      const long long i = j - t0;
+      const float d = static_cast<float>(i);
       const float x = d * p.alpha;
-      if (finite && x > kSubnormalDecay) {
+      if (x > kSubnormalDecay) {
         if (x > kZeroDecay) break;
         // A subnormal decay: the value lies below |100 Ap shape| 2^-126, and below half a
         // rounding unit of the sum (|sum| 2^-25) it leaves the sum as it is.
         const float scaled = 100.0f * p.Ap * (d * p.alpha * p.alpha);
         if (std::fabs(scaled) < std::fabs(out[j]) * 0x1p101f) continue;
       }
-      out[j] += PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+      const float e = i < static_cast<long long>(decay.size()) ? decay[static_cast<std::size_t>(i)]
+                                                               : std::exp(-d * p.alpha);
+      out[j] += PhraseValue(p.Ap, d * p.alpha * p.alpha, e);
     }
   }
 }

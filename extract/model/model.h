@@ -22,14 +22,20 @@ inline float AccentStepResponse(float x, float beta) {
   return 1.0f - std::exp(-x * beta) * (x * beta + 1.0f);
 }
 
-// What accent command a adds at frame j (inside its support trunc(T1) <= j < trunc(T2) + 50).
-// AccentComponent and the incremental evaluator share it, so both give the same bits.
-inline float AccentValueAt(const AccentCommand& a, long long j) {
+// The limited difference of the step responses of accent command a at frame j, which
+// its amplitude multiplies: it depends on T1, T2 and beta only.
+inline float AccentShapeAt(const AccentCommand& a, long long j) {
   const float fj = static_cast<float>(j);
   float g = AccentStepResponse(fj - a.T1, a.beta);
   if (fj >= a.T2) g -= AccentStepResponse(fj - a.T2, a.beta);
   if (g > kAccentCeiling) g = kAccentCeiling;
-  return a.Aa * g;
+  return g;
+}
+
+// What accent command a adds at frame j (inside its support trunc(T1) <= j < trunc(T2) + 50).
+// AccentComponent and the incremental evaluator share it, so both give the same bits.
+inline float AccentValueAt(const AccentCommand& a, long long j) {
+  return a.Aa * AccentShapeAt(a, j);
 }
 
 // What a phrase command of amplitude ap adds d frames after trunc(T0), with

@@ -1,9 +1,9 @@
 // What the trial evaluators of one run share from search to search: the last whole
 // component of each kind with its list (a search mostly starts from the list the one before
-// it ended with) and the response tables of a few phrase time constants. Both depend on the
-// commands and the number of frames only, never on a search's target, so evaluators of any
-// context can use them. A run owns one (Run::trial_cache); its searches hand it to their
-// evaluators in SearchContext::cache.
+// it ended with), the response tables of a few phrase time constants and the shapes of the
+// accent responses. All depend on the commands and the number of frames only, never on a
+// search's target, so evaluators of any context can use them. A run owns one
+// (Run::trial_cache); its searches hand it to their evaluators in SearchContext::cache.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,15 @@ struct PhraseTable {
   long long tiny = 0;  // first d with a subnormal exp(-d alpha) (zero if none before it)
 };
 
+// AccentShapeAt of an accent command on its support [lo, lo + g.size()), with the times
+// and the time constant it was computed for.
+struct AccentShape {
+  float T1 = 0.0f, T2 = 0.0f, beta = 0.0f;
+  long long lo = 0;
+  std::vector<float> g;
+  bool valid = false;
+};
+
 // A whole component of one kind and the list it belongs to.
 template <class Cmd>
 struct KeptComponent {
@@ -36,6 +45,9 @@ struct TrialCache {
   KeptComponent<AccentCommand> accents;
   KeptComponent<PhraseCommand> phrases;
   std::vector<std::shared_ptr<const PhraseTable>> phrase_tables;
+  // Per accent command of the last list searched: most keep their times from search to
+  // search, and an amplitude trial leaves the shape as it is.
+  std::vector<AccentShape> accent_shapes;
 };
 
 }  // namespace extract

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -45,29 +46,46 @@ struct Column {
   bool free = true;
 };
 
+// The frames used are numbered 0, 1, ... in time order; the columns hold their values on
+// those frames only, so that the solver's loops skip nothing.
 class Problem {
  public:
-  Problem(std::vector<Column> columns, std::vector<double> residual, std::vector<char> used)
-      : columns_(std::move(columns)),
-        residual_(std::move(residual)),
-        used_(std::move(used)),
-        root_weight_(residual_.size(), 0.0) {
-    for (std::size_t k = 0; k < used_.size(); ++k) root_weight_[k] = used_[k] ? 1.0 : 0.0;
+  Problem(std::vector<Column> columns, const std::vector<double>& residual,
+          const std::vector<char>& used)
+      : columns_(std::move(columns)), entries_(columns_.size()) {
+    constexpr std::uint32_t kUnused = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> index(used.size(), kUnused);
+    for (std::size_t k = 0; k < used.size(); ++k) {
+      if (!used[k]) continue;
+      index[k] = static_cast<std::uint32_t>(residual_.size());
+      residual_.push_back(residual[k]);
+    }
+    root_weight_.assign(residual_.size(), 1.0);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      Column& c = columns_[i];
+      Entries& e = entries_[i];
+      for (std::size_t j = 0; j < c.values.size(); ++j) {
+        const std::uint32_t at = index[static_cast<std::size_t>(c.lo) + j];
+        if (at == kUnused) continue;
+        e.at.push_back(at);
+        e.value.push_back(c.values[j]);
+      }
+      e.weighted.resize(e.at.size());
+      c.values.clear();
+    }
   }
 
   std::vector<Column>& columns() { return columns_; }
 
   // Huber weights of the residual as it stands.
   void Reweight() {
-    std::vector<double> magnitudes;
-    for (std::size_t k = 0; k < used_.size(); ++k)
-      if (used_[k]) magnitudes.push_back(std::fabs(residual_[k]));
+    std::vector<double> magnitudes(residual_.size());
+    for (std::size_t k = 0; k < residual_.size(); ++k) magnitudes[k] = std::fabs(residual_[k]);
     if (magnitudes.empty()) return;
     auto mid = magnitudes.begin() + static_cast<long>(magnitudes.size() / 2);
     std::nth_element(magnitudes.begin(), mid, magnitudes.end());
     const double c = kHuberK * kMadScale * *mid;
-    for (std::size_t k = 0; k < used_.size(); ++k) {
-      if (!used_[k]) continue;
+    for (std::size_t k = 0; k < residual_.size(); ++k) {
       const double r = std::fabs(residual_[k]);
       root_weight_[k] = c > 0.0 && r > c ? std::sqrt(c / r) : 1.0;
     }
@@ -75,9 +93,14 @@ class Problem {
 
   // The bounded weighted least-squares step from the amplitudes as they stand.
   void Solve() {
-    for (Column& c : columns_) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      Column& c = columns_[i];
+      Entries& e = entries_[i];
       double norm = 0.0;
-      ForFrames(c, [&](long long k, double v) { norm += Sq(root_weight_[k] * v); });
+      for (std::size_t j = 0; j < e.at.size(); ++j) {
+        e.weighted[j] = root_weight_[e.at[j]] * e.value[j];
+        norm += Sq(e.weighted[j]);
+      }
       c.scale = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
       c.free = norm > 0.0;
     }
@@ -100,7 +123,9 @@ class Problem {
         if (step[i] == 0.0) continue;
         Column& c = columns_[i];
         c.x += t * step[i];
-        ForFrames(c, [&](long long k, double v) { residual_[k] -= t * step[i] * v; });
+        const Entries& e = entries_[i];
+        for (std::size_t j = 0; j < e.at.size(); ++j)
+          residual_[e.at[j]] -= t * step[i] * e.value[j];
       }
       if (pinned == columns_.size()) break;
       Column& c = columns_[pinned];
@@ -111,21 +136,19 @@ class Problem {
 
   double Error() const {
     double sum = 0.0;
-    for (std::size_t k = 0; k < used_.size(); ++k)
-      if (used_[k]) sum += Sq(residual_[k]);
+    for (const double r : residual_) sum += Sq(r);
     return sum;
   }
 
  private:
-  static double Sq(double v) { return v * v; }
+  // A column on the frames used: their numbers, its values and the weighted values
+  // (root weight x value) of the solve under way.
+  struct Entries {
+    std::vector<std::uint32_t> at;
+    std::vector<double> value, weighted;
+  };
 
-  template <class F>
-  void ForFrames(const Column& c, F f) const {
-    for (std::size_t j = 0; j < c.values.size(); ++j) {
-      const long long k = c.lo + static_cast<long long>(j);
-      if (used_[static_cast<std::size_t>(k)]) f(k, c.values[j]);
-    }
-  }
+  static double Sq(double v) { return v * v; }
 
   // out = B z over the frames, B the weighted, scaled free columns.
   void Apply(const std::vector<double>& z, std::vector<double>& out) const {
@@ -134,7 +157,8 @@ class Problem {
       const Column& c = columns_[i];
       if (!c.free || z[i] == 0.0) continue;
       const double s = z[i] * c.scale;
-      ForFrames(c, [&](long long k, double v) { out[k] += root_weight_[k] * v * s; });
+      const Entries& e = entries_[i];
+      for (std::size_t j = 0; j < e.at.size(); ++j) out[e.at[j]] += e.weighted[j] * s;
     }
   }
   // out = B' u.
@@ -142,7 +166,10 @@ class Problem {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& c = columns_[i];
       double sum = 0.0;
-      if (c.free) ForFrames(c, [&](long long k, double v) { sum += root_weight_[k] * v * u[k]; });
+      if (c.free) {
+        const Entries& e = entries_[i];
+        for (std::size_t j = 0; j < e.at.size(); ++j) sum += e.weighted[j] * u[e.at[j]];
+      }
       out[i] = sum * c.scale;
     }
   }
@@ -180,8 +207,8 @@ class Problem {
   }
 
   std::vector<Column> columns_;
-  std::vector<double> residual_;
-  std::vector<char> used_;
+  std::vector<Entries> entries_;
+  std::vector<double> residual_;  // per frame used
   std::vector<double> root_weight_;
 };
 
@@ -254,7 +281,7 @@ double PolishAmplitudes(Run& run) {
   if (run.fixed_fb)
     for (long long k = first; k <= last; ++k) residual[k] -= run.ln_fb;
 
-  Problem problem(std::move(columns), std::move(residual), std::move(used));
+  Problem problem(std::move(columns), residual, used);
   for (int round = 0; round < kReweightRounds; ++round) {
     problem.Reweight();
     problem.Solve();

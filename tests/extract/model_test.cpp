@@ -54,6 +54,36 @@ TEST(PhraseComponent, CommandsAdd) {
   EXPECT_EQ(other[150], 0.0f);
 }
 
+// Commands of one time constant share its decay values; each must still get its own
+// response, bit for bit, whether it starts before the contour, ends early or reaches on
+// beyond where the one before it stopped.
+TEST(PhraseComponent, CommandsOfOneTimeConstantKeepTheirOwnResponses) {
+  struct Case {
+    const char* name;
+    std::vector<PhraseCommand> list;
+  };
+  const std::vector<Case> cases = {
+      {"before the contour",
+       {Phrase(-300.0f, 1200.0f, 0.4f, 0.02f), Phrase(10.0f, 1200.0f, 0.3f, 0.02f)}},
+      {"short then long", {Phrase(5.0f, 60.0f, 0.3f, 0.02f), Phrase(400.0f, 1200.0f, 0.2f, 0.02f)}},
+      {"far tails", {Phrase(0.0f, 1200.0f, 0.5f, 0.2f), Phrase(700.4f, 1200.0f, 0.2f, 0.2f)}},
+      {"two constants",
+       {Phrase(3.0f, 1200.0f, 0.3f, 0.02f), Phrase(50.0f, 1200.0f, 0.2f, 0.03f),
+        Phrase(90.0f, 1200.0f, 0.2f, 0.02f)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> all(1200);
+    PhraseComponent(c.list, all);
+    std::vector<float> want(1200, 0.0f), one(1200);
+    for (const PhraseCommand& p : c.list) {
+      PhraseComponent(std::vector{p}, one);
+      for (std::size_t k = 0; k < want.size(); ++k) want[k] += one[k];
+    }
+    for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(all[k], want[k]) << "frame " << k;
+  }
+}
+
 TEST(AccentComponent, StepIsLimitedAndCutOffAfterTheOffset) {
   std::vector<float> out(400, 7.0f);
   AccentComponent(std::vector{Accent(100.0f, 200.0f, 0.5f, 0.2f)}, out);

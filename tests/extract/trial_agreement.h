@@ -208,6 +208,50 @@ TEST(IncrementalTrials, AccentTrialsGiveTheReferenceErrorsExactly) {
   }
 }
 
+// The searches of a fit each start an evaluator of their own on the run's cache, and the
+// list may lose or gain commands in between: the accent shapes kept for the list before
+// (at other places now) must never stand in for changed commands.
+TEST(IncrementalTrials, AccentShapesKeptAcrossChangedListsGiveTheReferenceErrors) {
+  TrialFixture f(2000, 1);
+  std::vector<AccentCommand> list;
+  for (int i = 0; i < 16; ++i) {
+    AccentCommand a;
+    a.T1 = 20.0f + 120.0f * i + 0.41f * i;
+    a.T2 = a.T1 + 25.0f + (i % 3) * 7.5f;
+    a.Aa = 0.12f + 0.03f * (i % 4);
+    a.beta = 0.2f;
+    list.push_back(a);
+  }
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int search = 0; search < 12; ++search) {
+    SCOPED_TRACE("search " + std::to_string(search));
+    if (search % 3 == 1) list.erase(list.begin() + (search % 5));
+    if (search % 3 == 2) {
+      AccentCommand a = list[search % 4];
+      a.T2 = a.T1 + 30.0f;  // the same onset as the command it goes before
+      list.insert(list.begin() + (search % 4), a);
+    }
+    const SearchContext ref_ctx = f.Reference();
+    TrialEvaluator reference(ref_ctx);
+    IncrementalTrials incremental(f.ctx);
+    ASSERT_EQ(incremental.Accents(list, -1), reference.Accents(list, -1));
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+      AccentCommand& a = list[i];
+      const AccentCommand saved = a;
+      if (search % 2 == 0)
+        a.T1 = std::min(a.T2, a.T1 + 2.0f * u(rng));
+      else
+        a.T2 = std::max(a.T1, a.T2 + 2.0f * u(rng));
+      ASSERT_EQ(incremental.Accents(list, i), reference.Accents(list, i)) << "trial " << i;
+      if (i % 2 == 0) {
+        list[i] = saved;
+        ASSERT_EQ(incremental.Accents(list, i), reference.Accents(list, i)) << "restore " << i;
+      }
+    }
+  }
+}
+
 TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
   for (int mode : {0, 1}) {
     TrialFixture f(4000, mode);

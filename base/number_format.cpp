@@ -15,20 +15,24 @@ void PadLeft(std::string& text, int width) {
 
 }  // namespace
 
-std::string FormatFixed(double value, int precision, int width) {
-  std::string text;
+void AppendFixed(std::string& out, double value, int precision) {
   if (std::isnan(value)) {
-    text = std::signbit(value) ? "-nan" : "nan";
+    out += std::signbit(value) ? "-nan" : "nan";
   } else if (std::isinf(value)) {
-    text = value < 0 ? "-inf" : "inf";
+    out += value < 0 ? "-inf" : "inf";
   } else {
     // 309 integer digits of the largest double, its sign, point and decimals.
     char buf[400];
     if (precision < 0) precision = 0;
     if (precision > 60) precision = 60;
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    text.assign(buf, r.ec == std::errc() ? r.ptr : buf);
+    if (r.ec == std::errc()) out.append(buf, r.ptr);
   }
+}
+
+std::string FormatFixed(double value, int precision, int width) {
+  std::string text;
+  AppendFixed(text, value, precision);
   PadLeft(text, width);
   return text;
 }

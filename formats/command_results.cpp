@@ -22,6 +22,10 @@ std::string ResultNumber(double value, int decimals) {
   return base::FormatFixed(Rounded(value), decimals);
 }
 
+void AppendResultNumber(std::string& out, double value, int decimals) {
+  base::AppendFixed(out, Rounded(value), decimals);
+}
+
 std::vector<GridInterval> LabelIntervals(std::span<const formats::label_file::Entry> entries) {
   std::vector<GridInterval> out;
   double at = 0.0;

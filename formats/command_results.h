@@ -27,6 +27,8 @@ inline constexpr int kResultDecimals = 6;
 // the float gone), then to decimals, so 0.2305 read in single or double precision gives
 // "0.231" either way.
 std::string ResultNumber(double value, int decimals = kResultDecimals);
+// ResultNumber appended to out.
+void AppendResultNumber(std::string& out, double value, int decimals = kResultDecimals);
 
 // The segments of a label file as intervals: each from the end of the one before (0 for the
 // first) to its own end, "#" as an empty text.

@@ -8,7 +8,8 @@ namespace formats::table {
 namespace {
 
 void AppendField(std::string& out, const std::string& field, char separator) {
-  if (field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) {
+  const char special[] = {separator, '"', '\r', '\n'};
+  if (field.find_first_of(special, 0, sizeof special) == std::string::npos) {
     out += field;
     return;
   }

@@ -56,21 +56,27 @@ formats::pitch_tier::PitchTier ModelPitchTier(std::span<const float> ln_f0,
   return tier;
 }
 
-formats::table::Table FrameTable(const Run& run) {
+std::string FrameTableText(const Run& run, formats::table::Separator separator) {
   const auto at = [](const std::vector<float>& a, int k) {
     return static_cast<std::size_t>(k) < a.size() ? a[static_cast<std::size_t>(k)] : 0.0f;
   };
-  formats::table::Table table;
-  table.columns.assign(std::begin(kFrameColumns), std::end(kFrameColumns));
-  table.rows.reserve(static_cast<std::size_t>(std::max(run.n_frames, 0)));
+  formats::table::Table header;
+  header.columns.assign(std::begin(kFrameColumns), std::end(kFrameColumns));
+  std::string text = formats::table::Format(header, separator);
+  // Numbers need no quoting: each field is written as it stands.
+  const char sep = separator == formats::table::Separator::kTab ? '\t' : ',';
+  text.reserve(text.size() + static_cast<std::size_t>(std::max(run.n_frames, 0)) * 110);
   for (int k = 0; k < run.n_frames; ++k) {
-    table.rows.push_back({ResultNumber(at(run.time, k)), ResultNumber(at(run.lf0, k)),
-                          ResultNumber(at(run.lf0_spline, k)), ResultNumber(at(run.lfc, k)),
-                          ResultNumber(at(run.hfc, k)), ResultNumber(at(run.acc_comp, k)),
-                          ResultNumber(at(run.phr_comp, k)), ResultNumber(at(run.acc_signal, k)),
-                          ResultNumber(at(run.phr_signal, k)), ResultNumber(run.ln_fb)});
+    for (const std::vector<float>* column :
+         {&run.time, &run.lf0, &run.lf0_spline, &run.lfc, &run.hfc, &run.acc_comp, &run.phr_comp,
+          &run.acc_signal, &run.phr_signal}) {
+      formats::AppendResultNumber(text, at(*column, k));
+      text += sep;
+    }
+    formats::AppendResultNumber(text, run.ln_fb);
+    text += '\n';
   }
-  return table;
+  return text;
 }
 
 base::Status WriteRunResults(const Run& run, const ResultRequest& request) {
@@ -100,8 +106,8 @@ base::Status WriteRunResults(const Run& run, const ResultRequest& request) {
     base::Status s =
         formats::table::Write(CommandTablePath(run.name, separator), CommandTable(pac), separator);
     if (!s.ok()) return s;
-    s = formats::table::Write(FrameTablePath(run.name, run.exit, separator), FrameTable(run),
-                              separator);
+    s = base::ReplaceFile(FrameTablePath(run.name, run.exit, separator),
+                          FrameTableText(run, separator));
     if (!s.ok()) return s;
   }
   if (request.pitchtier) {

@@ -52,8 +52,9 @@ inline constexpr const char* kFrameColumns[] = {"time_s",           "ln_f0",
                                                 "phrase_component", "accent_signal",
                                                 "phrase_signal",    "ln_fb"};
 
-// The per-frame table of a run, its numbers as base.<exit>.txt prints them ("%f").
-formats::table::Table FrameTable(const Run& run);
+// The text of the per-frame table of a run (header line, then a row a frame), its numbers
+// as base.<exit>.txt prints them ("%f").
+std::string FrameTableText(const Run& run, formats::table::Separator separator);
 
 // Writes the files request asks for, beside the run's base name, from the commands of the
 // run's PAC file as written (the PitchTier: their model, at the contour's voiced frames) and

@@ -177,6 +177,17 @@ void AddAccent(const AccentCommand& a, double sign, long long lo, std::vector<do
     values[static_cast<std::size_t>(j - lo)] += sign * AccentValueAt(a, j);
 }
 
+// The value of p at d frames after trunc(T0), and whether its tail ends there (below
+// kPhraseScoreTail after the peak).
+struct PhraseSample {
+  float value;
+  bool ended;
+};
+PhraseSample SamplePhrase(const PhraseCommand& p, float d, float peak) {
+  const float v = PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+  return {v, d > peak && !(std::fabs(v) >= kPhraseScoreTail)};
+}
+
 // The response of p up to where its tail falls below kPhraseScoreTail, from frame reach.lo.
 std::vector<double> PhraseResponse(const PhraseCommand& p, long long n, Reach& reach) {
   std::vector<double> values;
@@ -186,10 +197,9 @@ std::vector<double> PhraseResponse(const PhraseCommand& p, long long n, Reach& r
   const float peak = p.alpha > 0.0f ? 1.0f / p.alpha : 0.0f;
   long long j = reach.lo;
   for (; j < te; ++j) {
-    const float d = static_cast<float>(j - t0);
-    const float v = PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
-    if (d > peak && !(std::fabs(v) >= kPhraseScoreTail)) break;
-    values.push_back(v);
+    const PhraseSample s = SamplePhrase(p, static_cast<float>(j - t0), peak);
+    if (s.ended) break;
+    values.push_back(s.value);
   }
   reach.hi = j;
   return values;
@@ -230,10 +240,34 @@ void DeleteAccents(std::vector<AccentCommand>& accents, std::span<const int> whi
   KeepUnmarked(accents, drop);
 }
 
-// Frames where p acts until its tail falls below kPhraseScoreTail.
+// Frames where p acts until its tail falls below kPhraseScoreTail: the reach of
+// PhraseResponse without its values. After the peak the response only falls, by a
+// fraction of itself per frame, so the end is found by bisection; a response that does
+// not fall (alpha not positive) is scanned frame by frame.
 Reach PhraseReach(const PhraseCommand& p, long long n) {
+  if (!(p.alpha > 0.0f) || !std::isfinite(p.alpha)) {
+    Reach reach;
+    PhraseResponse(p, n, reach);
+    return reach;
+  }
+  const long long t0 = TruncFrame(p.T0);
   Reach reach;
-  PhraseResponse(p, n, reach);
+  reach.lo = std::max(t0, 0LL);
+  const long long te = std::min(TruncFrame(p.T0e), n);
+  const float peak = 1.0f / p.alpha;
+  const auto ended = [&](long long j) {
+    return SamplePhrase(p, static_cast<float>(j - t0), peak).ended;
+  };
+  // ended is false up to the end of the tail and true after it.
+  long long lo = reach.lo, hi = std::max(te, reach.lo);
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (ended(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  reach.hi = lo;
   return reach;
 }
 

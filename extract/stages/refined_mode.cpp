@@ -276,7 +276,7 @@ Reach PhraseReach(const PhraseCommand& p, long long n) {
 // emptied.
 constexpr long long kLocalMargin = 200;
 
-void LocalRefit(Run& run, std::vector<Reach>& changed) {
+void LocalRefit(Run& run, std::vector<Reach>& changed, bool all_phrases = false) {
   std::sort(changed.begin(), changed.end(),
             [](const Reach& a, const Reach& b) { return a.lo < b.lo; });
   std::vector<Reach> merged;
@@ -298,7 +298,7 @@ void LocalRefit(Run& run, std::vector<Reach>& changed) {
     run.frozen_accents[k] = near_change(AccentReach(run.accents[k], n)) ? 0 : 1;
   run.frozen_phrases.assign(run.phrases.size(), 0);
   for (std::size_t k = 0; k < run.phrases.size(); ++k)
-    run.frozen_phrases[k] = near_change(PhraseReach(run.phrases[k], n)) ? 0 : 1;
+    run.frozen_phrases[k] = all_phrases || near_change(PhraseReach(run.phrases[k], n)) ? 0 : 1;
   ExtractedFit(run);
   run.frozen_accents.clear();
   run.frozen_phrases.clear();
@@ -788,11 +788,11 @@ constexpr long long kJudgeWindow = kLocalMargin + 2 * kAccentTailFrames;
 
 // (f) The joint least-squares fit of the amplitudes and the base; a command it leaves too
 // weak for the final pruning goes, and the rest are fitted once more.
-void PolishFinal(Run& run) {
-  PolishAmplitudes(run);
+// The final pruning of accents and phrase commands, the reaches of those it removes added
+// to changed.
+void PruneFinalRecording(Run& run, std::vector<Reach>& changed) {
   const std::vector<AccentCommand> before = run.accents;
   PruneFinal(run);
-  std::vector<Reach> changed;
   // The pruning keeps the order of the accents it leaves.
   const long long n = static_cast<long long>(run.lf0.size());
   for (std::size_t i = 0, kept = 0; i < before.size(); ++i) {
@@ -804,6 +804,12 @@ void PolishFinal(Run& run) {
     changed.push_back(AccentReach(before[i], n));
   }
   PrunePhrases(run, &changed);
+}
+
+void PolishFinal(Run& run) {
+  PolishAmplitudes(run);
+  std::vector<Reach> changed;
+  PruneFinalRecording(run, changed);
   if (changed.empty()) return;
   LocalRefit(run, changed);
   PolishAmplitudes(run);
@@ -1024,7 +1030,7 @@ bool NextToOpposite(const std::vector<AccentCommand>& accents, std::size_t k) {
   return false;
 }
 
-void JudgeIndexOutliers(Run& run) {
+void JudgeIndexOutliers(Run& run, std::vector<Reach>& touched) {
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<Reach> changed;
   for (int round = 0; round < kMaxPruneRounds; ++round) {
@@ -1057,6 +1063,7 @@ void JudgeIndexOutliers(Run& run) {
     for (const Trial& t : trials)
       if (t.accent.replaces == 0) reaches.push_back(AccentReach(t.accent, n));
     DeleteAccents(run.accents, which);
+    touched.insert(touched.end(), changed.begin(), changed.end());
     LocalRefit(run, changed);
     // Accents where the contour then stays above (below) the model within the reaches:
     // a long weak command often stands for a short strong one the fit could not reach.
@@ -1074,6 +1081,7 @@ void JudgeIndexOutliers(Run& run) {
     }
     for (std::size_t k = 0; k < run.accents.size(); ++k)
       if (added[k]) run.accents[k].replaces = 1;
+    touched.insert(touched.end(), refill.begin(), refill.end());
     if (!refill.empty()) LocalRefit(run, refill);
     const VoicedResidual after(run, run.phrases, run.accents);
     const double ln_n = std::log(static_cast<double>(n_voiced));
@@ -1120,6 +1128,7 @@ void JudgeIndexOutliers(Run& run) {
         Log(run.io, "index: deleting command T1 %f T2 %f (%f)\n", t.accent.T1, t.accent.T2, cost);
       }
     }
+    touched.insert(touched.end(), changed.begin(), changed.end());
     if (!changed.empty()) LocalRefit(run, changed);
   }
 }
@@ -1235,7 +1244,7 @@ bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
 
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
-  // Each change refits the commands near it; the last fit takes them all.
+  // Each change refits the commands near it.
   std::vector<Reach> changed;
   if (PrunePhrases(run, &changed)) LocalRefit(run, changed);
   if (SplitAccents(run, changed)) LocalRefit(run, changed);
@@ -1264,10 +1273,14 @@ void PostFitSteps(Run& run, bool levelled = false) {
     for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
       LocalRefit(run, changed);
   }
-  JudgeIndexOutliers(run);
-  PruneFinal(run);
-  PrunePhrases(run);
-  Refit(run);
+  JudgeIndexOutliers(run, changed);
+  PruneFinalRecording(run, changed);
+  // With falls the last fit takes all phrase commands and the accents near the final
+  // changes; without them all commands, which suits the rises-only fit better.
+  if (run.negative_accents)
+    LocalRefit(run, changed, true);
+  else
+    Refit(run);
   PolishFinal(run);
 }
 

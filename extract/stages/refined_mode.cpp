@@ -177,6 +177,17 @@ void AddAccent(const AccentCommand& a, double sign, long long lo, std::vector<do
     values[static_cast<std::size_t>(j - lo)] += sign * AccentValueAt(a, j);
 }
 
+// The value of p at d frames after trunc(T0), and whether its tail ends there (below
+// kPhraseScoreTail after the peak).
+struct PhraseSample {
+  float value;
+  bool ended;
+};
+PhraseSample SamplePhrase(const PhraseCommand& p, float d, float peak) {
+  const float v = PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+  return {v, d > peak && !(std::fabs(v) >= kPhraseScoreTail)};
+}
+
 // The response of p up to where its tail falls below kPhraseScoreTail, from frame reach.lo.
 std::vector<double> PhraseResponse(const PhraseCommand& p, long long n, Reach& reach) {
   std::vector<double> values;
@@ -186,10 +197,9 @@ std::vector<double> PhraseResponse(const PhraseCommand& p, long long n, Reach& r
   const float peak = p.alpha > 0.0f ? 1.0f / p.alpha : 0.0f;
   long long j = reach.lo;
   for (; j < te; ++j) {
-    const float d = static_cast<float>(j - t0);
-    const float v = PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
-    if (d > peak && !(std::fabs(v) >= kPhraseScoreTail)) break;
-    values.push_back(v);
+    const PhraseSample s = SamplePhrase(p, static_cast<float>(j - t0), peak);
+    if (s.ended) break;
+    values.push_back(s.value);
   }
   reach.hi = j;
   return values;
@@ -230,10 +240,34 @@ void DeleteAccents(std::vector<AccentCommand>& accents, std::span<const int> whi
   KeepUnmarked(accents, drop);
 }
 
-// Frames where p acts until its tail falls below kPhraseScoreTail.
+// Frames where p acts until its tail falls below kPhraseScoreTail: the reach of
+// PhraseResponse without its values. After the peak the response only falls, by a
+// fraction of itself per frame, so the end is found by bisection; a response that does
+// not fall (alpha not positive) is scanned frame by frame.
 Reach PhraseReach(const PhraseCommand& p, long long n) {
+  if (!(p.alpha > 0.0f) || !std::isfinite(p.alpha)) {
+    Reach reach;
+    PhraseResponse(p, n, reach);
+    return reach;
+  }
+  const long long t0 = TruncFrame(p.T0);
   Reach reach;
-  PhraseResponse(p, n, reach);
+  reach.lo = std::max(t0, 0LL);
+  const long long te = std::min(TruncFrame(p.T0e), n);
+  const float peak = 1.0f / p.alpha;
+  const auto ended = [&](long long j) {
+    return SamplePhrase(p, static_cast<float>(j - t0), peak).ended;
+  };
+  // ended is false up to the end of the tail and true after it.
+  long long lo = reach.lo, hi = std::max(te, reach.lo);
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (ended(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  reach.hi = lo;
   return reach;
 }
 
@@ -242,7 +276,7 @@ Reach PhraseReach(const PhraseCommand& p, long long n) {
 // emptied.
 constexpr long long kLocalMargin = 200;
 
-void LocalRefit(Run& run, std::vector<Reach>& changed) {
+void LocalRefit(Run& run, std::vector<Reach>& changed, bool all_phrases = false) {
   std::sort(changed.begin(), changed.end(),
             [](const Reach& a, const Reach& b) { return a.lo < b.lo; });
   std::vector<Reach> merged;
@@ -264,7 +298,7 @@ void LocalRefit(Run& run, std::vector<Reach>& changed) {
     run.frozen_accents[k] = near_change(AccentReach(run.accents[k], n)) ? 0 : 1;
   run.frozen_phrases.assign(run.phrases.size(), 0);
   for (std::size_t k = 0; k < run.phrases.size(); ++k)
-    run.frozen_phrases[k] = near_change(PhraseReach(run.phrases[k], n)) ? 0 : 1;
+    run.frozen_phrases[k] = all_phrases || near_change(PhraseReach(run.phrases[k], n)) ? 0 : 1;
   ExtractedFit(run);
   run.frozen_accents.clear();
   run.frozen_phrases.clear();
@@ -754,11 +788,11 @@ constexpr long long kJudgeWindow = kLocalMargin + 2 * kAccentTailFrames;
 
 // (f) The joint least-squares fit of the amplitudes and the base; a command it leaves too
 // weak for the final pruning goes, and the rest are fitted once more.
-void PolishFinal(Run& run) {
-  PolishAmplitudes(run);
+// The final pruning of accents and phrase commands, the reaches of those it removes added
+// to changed.
+void PruneFinalRecording(Run& run, std::vector<Reach>& changed) {
   const std::vector<AccentCommand> before = run.accents;
   PruneFinal(run);
-  std::vector<Reach> changed;
   // The pruning keeps the order of the accents it leaves.
   const long long n = static_cast<long long>(run.lf0.size());
   for (std::size_t i = 0, kept = 0; i < before.size(); ++i) {
@@ -770,6 +804,12 @@ void PolishFinal(Run& run) {
     changed.push_back(AccentReach(before[i], n));
   }
   PrunePhrases(run, &changed);
+}
+
+void PolishFinal(Run& run) {
+  PolishAmplitudes(run);
+  std::vector<Reach> changed;
+  PruneFinalRecording(run, changed);
   if (changed.empty()) return;
   LocalRefit(run, changed);
   PolishAmplitudes(run);
@@ -990,7 +1030,7 @@ bool NextToOpposite(const std::vector<AccentCommand>& accents, std::size_t k) {
   return false;
 }
 
-void JudgeIndexOutliers(Run& run) {
+void JudgeIndexOutliers(Run& run, std::vector<Reach>& touched) {
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<Reach> changed;
   for (int round = 0; round < kMaxPruneRounds; ++round) {
@@ -1023,6 +1063,7 @@ void JudgeIndexOutliers(Run& run) {
     for (const Trial& t : trials)
       if (t.accent.replaces == 0) reaches.push_back(AccentReach(t.accent, n));
     DeleteAccents(run.accents, which);
+    touched.insert(touched.end(), changed.begin(), changed.end());
     LocalRefit(run, changed);
     // Accents where the contour then stays above (below) the model within the reaches:
     // a long weak command often stands for a short strong one the fit could not reach.
@@ -1040,6 +1081,7 @@ void JudgeIndexOutliers(Run& run) {
     }
     for (std::size_t k = 0; k < run.accents.size(); ++k)
       if (added[k]) run.accents[k].replaces = 1;
+    touched.insert(touched.end(), refill.begin(), refill.end());
     if (!refill.empty()) LocalRefit(run, refill);
     const VoicedResidual after(run, run.phrases, run.accents);
     const double ln_n = std::log(static_cast<double>(n_voiced));
@@ -1086,6 +1128,7 @@ void JudgeIndexOutliers(Run& run) {
         Log(run.io, "index: deleting command T1 %f T2 %f (%f)\n", t.accent.T1, t.accent.T2, cost);
       }
     }
+    touched.insert(touched.end(), changed.begin(), changed.end());
     if (!changed.empty()) LocalRefit(run, changed);
   }
 }
@@ -1201,7 +1244,7 @@ bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
 
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
-  // Each change refits the commands near it; the last fit takes them all.
+  // Each change refits the commands near it.
   std::vector<Reach> changed;
   if (PrunePhrases(run, &changed)) LocalRefit(run, changed);
   if (SplitAccents(run, changed)) LocalRefit(run, changed);
@@ -1230,10 +1273,14 @@ void PostFitSteps(Run& run, bool levelled = false) {
     for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
       LocalRefit(run, changed);
   }
-  JudgeIndexOutliers(run);
-  PruneFinal(run);
-  PrunePhrases(run);
-  Refit(run);
+  JudgeIndexOutliers(run, changed);
+  PruneFinalRecording(run, changed);
+  // With falls the last fit takes all phrase commands and the accents near the final
+  // changes; without them all commands, which suits the rises-only fit better.
+  if (run.negative_accents)
+    LocalRefit(run, changed, true);
+  else
+    Refit(run);
   PolishFinal(run);
 }
 

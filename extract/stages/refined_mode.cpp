@@ -407,6 +407,24 @@ bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, Acc
   return true;
 }
 
+// The parts f and s of a split of a, their amplitudes solved (SplitAmplitudes): delta the
+// change of the model over a's reach, e the error with it; false when they do not split a.
+bool EvaluateSplit(const VoicedResidual& residual, const AccentCommand& a, AccentCommand& f,
+                   AccentCommand& s, const Reach& reach, long long n, std::vector<double>& delta,
+                   double& e) {
+  const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
+  float aa[2] = {a.Aa, a.Aa};
+  if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa)) return false;
+  f.Aa = aa[0];
+  s.Aa = aa[1];
+  delta.assign(frames, 0.0);
+  AddAccent(a, -1.0, reach.lo, delta, n);
+  AddAccent(f, 1.0, reach.lo, delta, n);
+  AddAccent(s, 1.0, reach.lo, delta, n);
+  e = residual.ErrorWith(reach.lo, delta);
+  return true;
+}
+
 // Contura: the inner ends of a split fall (first.T2, second.T1) move, one at a time and
 // with the amplitudes solved again, to where the parts fit best, at least kSplitGapFrames
 // apart. A stretch below the level often holds two falls with the level between them;
@@ -418,21 +436,7 @@ constexpr int kSplitEndPasses = 3;
 void MoveSplitEnds(const VoicedResidual& residual, const AccentCommand& a, AccentCommand& first,
                    AccentCommand& second, const Reach& reach, long long n, double& error,
                    std::vector<double>& delta) {
-  const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
   std::vector<double> trial;
-  // The error of the parts f, s with their amplitudes solved; false when they do not split a.
-  const auto evaluate = [&](AccentCommand& f, AccentCommand& s, double& e) {
-    float aa[2] = {a.Aa, a.Aa};
-    if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa)) return false;
-    f.Aa = aa[0];
-    s.Aa = aa[1];
-    trial.assign(frames, 0.0);
-    AddAccent(a, -1.0, reach.lo, trial, n);
-    AddAccent(f, 1.0, reach.lo, trial, n);
-    AddAccent(s, 1.0, reach.lo, trial, n);
-    e = residual.ErrorWith(reach.lo, trial);
-    return true;
-  };
   for (int pass = 0; pass < kSplitEndPasses; ++pass) {
     bool moved = false;
     for (int end = 0; end < 2; ++end) {
@@ -442,7 +446,7 @@ void MoveSplitEnds(const VoicedResidual& residual, const AccentCommand& a, Accen
         AccentCommand f = first, s = second;
         (end == 0 ? f.T2 : s.T1) = t;
         double e = 0.0;
-        if (!evaluate(f, s, e) || !(e < error)) continue;
+        if (!EvaluateSplit(residual, a, f, s, reach, n, trial, e) || !(e < error)) continue;
         error = e;
         first = f;
         second = s;
@@ -471,7 +475,6 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
     }
     // Both parts lie inside the reach of a.
     const Reach reach = AccentReach(a, n);
-    const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
     double best_score = 0.0;
     float best_s = 0.0f;
     bool found = false;
@@ -480,22 +483,15 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
     for (float s = a.T1 + kSplitHeadFrames; s <= a.T2 - kSplitTailFrames; s += 1.0f) {
       first.T2 = s;
       second.T1 = s + kSplitGapFrames;
-      float aa[2] = {a.Aa, a.Aa};
-      if (!SplitAmplitudes(residual, a, first, second, reach.lo, frames, n, aa)) continue;
-      first.Aa = aa[0];
-      second.Aa = aa[1];
-      delta.assign(frames, 0.0);
-      AddAccent(a, -1.0, reach.lo, delta, n);
-      AddAccent(first, 1.0, reach.lo, delta, n);
-      AddAccent(second, 1.0, reach.lo, delta, n);
-      const double e = residual.ErrorWith(reach.lo, delta);
+      double e = 0.0;
+      if (!EvaluateSplit(residual, a, first, second, reach, n, delta, e)) continue;
       const double score = LogRatio(residual.Error(), n_voiced, e) + penalty;
       if (score < 0.0 && (!found || score < best_score)) {
         found = true;
         best_score = score;
         best_s = s;
-        best_aa[0] = aa[0];
-        best_aa[1] = aa[1];
+        best_aa[0] = first.Aa;
+        best_aa[1] = second.Aa;
         best_delta.swap(delta);
       }
     }

@@ -9,6 +9,8 @@
 namespace base {
 namespace {
 
+constexpr std::size_t kBufferSize = 16384;
+
 struct AppendLog {
   int fd = -1;
   std::string pending;
@@ -29,21 +31,20 @@ bool WriteWhole(int fd, const char* text, std::size_t size) {
   return true;
 }
 
+// Writes the whole lines of data (those before its last end mark) in one write and keeps
+// the rest for the next call.
 ssize_t WriteLines(void* cookie, const char* data, size_t size) {
   auto* log = static_cast<AppendLog*>(cookie);
   if (log->failed) return -1;
   log->pending.append(data, size);
-  std::size_t start = 0;
-  for (std::size_t end = log->pending.find('\n'); end != std::string::npos;
-       end = log->pending.find('\n', start)) {
-    if (!WriteWhole(log->fd, log->pending.data() + start, end + 1 - start)) {
-      log->failed = true;
-      log->pending.clear();
-      return -1;
-    }
-    start = end + 1;
+  const std::size_t last = log->pending.rfind('\n');
+  if (last == std::string::npos) return static_cast<ssize_t>(size);
+  if (!WriteWhole(log->fd, log->pending.data(), last + 1)) {
+    log->failed = true;
+    log->pending.clear();
+    return -1;
   }
-  log->pending.erase(0, start);
+  log->pending.erase(0, last + 1);
   return static_cast<ssize_t>(size);
 }
 
@@ -74,8 +75,8 @@ std::FILE* OpenAppendLog(const std::string& path) {
     errno = error;
     return nullptr;
   }
-  // The lines wait in the cookie; a second buffer would only copy them once more.
-  std::setvbuf(f, nullptr, _IONBF, 0);
+  // Lines gather in the stream's buffer and go out whole, many in one write.
+  std::setvbuf(f, nullptr, _IOFBF, kBufferSize);
   return f;
 }
 

@@ -14,6 +14,9 @@
 namespace base {
 namespace {
 
+// Off only in batch runs (SetSyncToDisk).
+std::atomic<bool> g_syncToDisk{true};
+
 // A name part that another process is unlikely to pick at the same moment.
 std::string RandomSuffix() {
   static std::atomic<unsigned> counter{0};
@@ -160,6 +163,8 @@ int CreateRememberedTemp(const std::string& path, std::string& temp, int& slot) 
 
 }  // namespace
 
+void SetSyncToDisk(bool sync) { g_syncToDisk = sync; }
+
 Status ReplaceFile(const std::string& path, std::string_view content) {
   if (path.empty()) return Error(ErrorKind::kIo, "Cannot write a file without a name");
   std::string temp;
@@ -179,7 +184,7 @@ Status ReplaceFile(const std::string& path, std::string_view content) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
+  if (error == 0 && g_syncToDisk && fsync(fd) != 0 && errno != EINVAL) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) unlink(temp.c_str());
@@ -213,7 +218,7 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::Commit() {
   if (m_file == nullptr) return false;
   bool good = std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
-  if (good && fsync(fileno(m_file)) != 0 && errno != EINVAL) good = false;
+  if (good && g_syncToDisk && fsync(fileno(m_file)) != 0 && errno != EINVAL) good = false;
   if (std::fclose(m_file) != 0) good = false;
   m_file = nullptr;
   if (good && std::rename(m_tempPath.c_str(), m_path.c_str()) != 0) good = false;

@@ -29,6 +29,12 @@ Result<std::string> ReadWholeFile(const std::string& path,
 // file at path unchanged and no temporary file left.
 Status ReplaceFile(const std::string& path, std::string_view content);
 
+// Whether ReplaceFile and ReplacingFile wait for the data to reach the disk before the
+// rename (they do unless told otherwise). Batch runs turn it off: their results are
+// computed again, and a crash may then leave a result empty or cut short. Set it once,
+// at the start of a program.
+void SetSyncToDisk(bool sync);
+
 // A temporary file beside path that takes its place on Commit, for writers that stream
 // with stdio. Until then an existing file at path stays as it was; a ReplacingFile
 // destroyed without Commit leaves nothing behind.

@@ -425,6 +425,19 @@ def read_pac(path):
         return None, None, None, None
 
 
+def pac_complete(path):
+    """Whether the PAC file holds all the commands its header counts: one that a crash cut
+    short (the batch's files are not synced to disk) makes its file run again."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+        lines = data.split(b"\n")
+        commands = int(lines[7]) + int(lines[8])
+    except (OSError, ValueError, IndexError):
+        return False
+    return data.endswith(b"\n") and sum(1 for line in lines[13:] if line.strip()) >= commands
+
+
 def read_console(item, text):
     lines = [line for line in text.splitlines() if line.strip()]
     item.last_line = lines[-1].strip() if lines else ""
@@ -652,8 +665,8 @@ class Batch:
         for item in self.items:
             pac = mtime(item.file(".PAC")) if self.args.resume else None
             inputs = [mtime(p) for p in item.inputs.values()] if pac is not None else []
-            if pac is not None and all(t is not None and pac > t
-                                                            for t in inputs):
+            if (pac is not None and all(t is not None and pac > t for t in inputs)
+                    and pac_complete(item.file(".PAC"))):
                 item.state = "skipped"
                 item.phrases, item.accents, item.fb, item.frames = read_pac(item.file(".PAC"))
                 try:

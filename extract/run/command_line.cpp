@@ -42,6 +42,8 @@ constexpr const char* kHelpEnd =
     "  --pitchtier  also write the model contour as a PitchTier, x.model.PitchTier\n"
     "  --json      also write the commands as JSON, x.commands.json\n"
     "  --quiet     print only the final line on standard output\n"
+    "  --no-sync   do not wait for the files to reach the disk (for batch runs, which\n"
+    "             run a file again when a crash cut its results short)\n"
     "  --help      print this help and exit\n"
     "  --version   print the name and version and exit\n"
     "  --          end the options (a file name may then start with \"--\")\n"
@@ -111,6 +113,8 @@ OptionsOutcome TakeOptions(int argc, char** argv, ExtractionProgram program, Run
       run.results.json = true;
     } else if (std::strcmp(option, "--quiet") == 0) {
       options.quiet = true;
+    } else if (std::strcmp(option, "--no-sync") == 0) {
+      options.sync = false;
     } else if (std::strcmp(option, "--help") == 0) {
       PrintHelp(self.c_str(), contura, run.io.out);
       return OptionsOutcome::kDone;

@@ -20,6 +20,7 @@ inline constexpr int kStatusFailed = -1;
 // What the options ask for besides the mode.
 struct RunOptions {
   bool quiet = false;  // standard output gets the final line only
+  bool sync = true;    // replaced files reach the disk before their rename
 };
 
 // How the options end: run with the remaining arguments, or leave with status 0 (help
@@ -28,7 +29,7 @@ enum class OptionsOutcome { kRun, kDone, kUsageError };
 
 // Takes the options (leading arguments that start with "--"; "--" itself ends them) out
 // of argv, sets the mode of run and options and returns the remaining arguments (argv[0]
-// first, then a null). Both programs know "--refined", "--quiet", "--help" (usage and
+// first, then a null). Both programs know "--refined", "--quiet", "--no-sync", "--help" (usage and
 // arguments on io.out), "--version" (name and version on io.out), and the result files
 // "--textgrid", "--tsv", "--csv", "--pitchtier" and "--json" (run.results); Contura also
 // "--positive" (no negative commands). An unknown option prints "Unknown option %s\n" and

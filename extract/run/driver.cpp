@@ -13,6 +13,7 @@
 #include "base/append_log.h"
 #include "base/files.h"
 #include "base/line_scanner.h"
+#include "base/number_format.h"
 #include "base/paths.h"
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
@@ -479,10 +480,24 @@ float At(const std::vector<float>& a, int k) {
 // The error of the final model (the mean absolute log-F0 error over the voiced frames),
 // after writing the table of all contours to table when there is one.
 float FinalError(Run& run, std::FILE* table) {
-  for (int k = 0; table != nullptr && k < run.n_frames; ++k)
-    std::fprintf(table, "%f %f %f %f %f %f %f %f %f %f\n", At(run.time, k), At(run.lf0, k),
-                 At(run.lf0_spline, k), At(run.lfc, k), At(run.hfc, k), At(run.acc_comp, k),
-                 At(run.phr_comp, k), At(run.acc_signal, k), At(run.phr_signal, k), run.ln_fb);
+  if (table != nullptr) {
+    // Each row as printf "%f %f ... %f\n" writes it, in blocks of rows.
+    constexpr int kRowsPerBlock = 512;
+    std::string text;
+    for (int k = 0; k < run.n_frames; ++k) {
+      for (const float v : {At(run.time, k), At(run.lf0, k), At(run.lf0_spline, k), At(run.lfc, k),
+                            At(run.hfc, k), At(run.acc_comp, k), At(run.phr_comp, k),
+                            At(run.acc_signal, k), At(run.phr_signal, k), run.ln_fb}) {
+        base::AppendFixed(text, v, 6);
+        text += ' ';
+      }
+      text.back() = '\n';
+      if ((k + 1) % kRowsPerBlock == 0 || k + 1 == run.n_frames) {
+        std::fwrite(text.data(), 1, text.size(), table);
+        text.clear();
+      }
+    }
+  }
   for (int k = 0; k < run.n_frames; ++k)
     run.weight[k] = run.f0_rec[k].voicing != 0.0f ? 1.0f : 0.0f;
   float before = 0.0f, after = 0.0f;
@@ -570,6 +585,7 @@ int RunConturon(int argc, char** argv, RunIo io, TrialEvaluation evaluation,
       std::fflush(run.io.out);
       return kStatusFailed;
   }
+  base::SetSyncToDisk(options.sync);
   RunFiles files;
   files.final_out = run.io.out;
   FilePtr quiet_out;

@@ -246,6 +246,34 @@ TEST(Batch, ResumeRunsOnlyWhatIsNotDone) {
   EXPECT_THAT(r.out, HasSubstr("3 files: 0 done, 3 skipped, 0 failed\n"));
 }
 
+// The batch does not wait for its files to reach the disk: a PAC file that a crash left
+// empty or cut short, though newer than its contour, runs again on --resume.
+TEST(Batch, ResumeRunsAgainAPacFileCutShort) {
+  TempDir d;
+  MakeContours(d.path().string(), {"a", "b", "c", "d"});
+  const std::vector<std::string> files = {"a.f0_ascii", "b.f0_ascii", "c.f0_ascii", "d.f0_ascii"};
+  ProgramResult r = RunBatch(files, d.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::map<std::string, std::string> whole;
+  for (const char* stem : {"b", "c", "d"})
+    whole[stem] = ReadText(d.File(std::string(stem) + ".PAC"));
+  WriteText(d.File("b.PAC"), "");
+  WriteText(d.File("c.PAC"), whole["c"].substr(0, whole["c"].size() / 2));  // in its commands
+  WriteText(d.File("d.PAC"), whole["d"].substr(0, whole["d"].size() - 1));  // no last line end
+  std::vector<std::string> args = files;
+  args.insert(args.begin(), "--resume");
+  r = RunBatch(args, d.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = Summary(r.out, files);
+  ASSERT_EQ(rows.size(), 4u) << r.out;
+  EXPECT_EQ(rows[0].second.status, "skipped");
+  for (const auto& [stem, text] : whole) {
+    SCOPED_TRACE(stem);
+    EXPECT_EQ(ReadText(d.File(stem + ".PAC")), text);
+  }
+  EXPECT_THAT(r.out, HasSubstr("4 files: 3 done, 1 skipped, 0 failed\n"));
+}
+
 TEST(Batch, UsageErrors) {
   TempDir d;
   MakeContours(d.path().string(), {"a"});

@@ -41,9 +41,11 @@ environment variable PARALLEL, the ssh command in PARALLEL_SSH.
 """
 
 import argparse
+import marshal
 import math
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -61,6 +63,9 @@ JOB_SCRIPT = next((p for p in (os.path.join(HERE, "conturon-batch-job"),
 FILTER_NAME = "accent1Hz.fir"
 # Conturon's status for a contour in which it finds no phrase or no accent command.
 NO_COMMANDS_STATUS = 2
+# What a worker of run_here sends back of each file.
+ROW_FIELDS = ("state", "status", "step", "times", "error", "last_line", "phrases", "accents",
+              "fb", "frames")
 FINAL_LINE = re.compile(r"\*{7}total_delta (\S+) = (\S+)")
 RECORDING_EXTS = {".wav", ".wave", ".flac", ".aif", ".aiff", ".aifc", ".ogg", ".oga",
                   ".opus", ".mp3", ".au", ".snd", ".caf", ".w64", ".rf64", ".nist",
@@ -337,6 +342,17 @@ def input_size(item):
         return os.stat(item.main_input()[1]).st_size
     except (OSError, TypeError):
         return None
+
+
+def read_exactly(fd, size):
+    """size bytes from fd, fewer only at its end."""
+    data = b""
+    while len(data) < size:
+        part = os.read(fd, size - len(data))
+        if not part:
+            break
+        data += part
+    return data
 
 
 def empty(folder):
@@ -707,103 +723,162 @@ class Batch:
         return os.path.abspath(make_folder(os.path.join(where or temp_dir(), ".conturon-batch-")))
 
     def run_here(self, todo):
-        """Every file on this machine, one at a time per job, the inputs linked. One
-        thread starts the steps of all jobs and waits for whichever ends first; each job
-        keeps one work folder for all its files."""
+        """Every file on this machine. Worker processes (one a core, forked from this one)
+        each take the next file as soon as their last one ends, run its steps in their own
+        work folder, install its results and send its row back; this process hands out
+        the files, the longest first, and keeps the rows and the progress bar."""
         stage = self.stage_folder(False)
         job = {"tools": self.tools, "settings": self.settings()}
         progress = Progress(len(todo))
         workers = int(self.args.jobs) if self.args.jobs and self.args.jobs.isdigit() else 0
         workers = min(workers or usable_cores(), len(todo))
         # The longest first: the last files to end are short ones.
-        queue = sorted(todo, key=lambda t: -(input_size(t[1]) or 0))
-        queue.reverse()
-        running = {}  # process id -> (job, step, process)
+        order = sorted(range(len(todo)), key=lambda k: -(input_size(todo[k][1]) or 0))
+        order.reverse()
         signals = [0]
+        workers_of = {}  # result pipe -> [process id, task pipe (None: told to stop), file]
+        poller = select.poll()
 
         def stop(signum, frame):
             signals[0] += 1
             if signals[0] > 1:  # a second time: the running files end now
-                for pid in running:
+                for pid, _, _ in workers_of.values():
                     try:
                         os.kill(pid, signal.SIGTERM)
                     except OSError:
                         pass
 
-        class Job:
-            def __init__(self, n):
-                self.work = os.path.join(stage, str(n))
-                os.mkdir(self.work)
-                self.scratch = [scratch_file(os.path.join(stage, f"{n}.{k}"))
-                                for k in ("out", "err")]
-                self.item = self.road = None
-
-        def advance(j, reply=None, error=None):
-            """Goes on with a job's road until it starts a program or its files end."""
-            while True:
-                try:
-                    if j.road is None:
-                        if signals[0] or not queue:
-                            return
-                        n, j.item = queue.pop()
-                        j.road = self.job.entry_road(self.entry_of(j.item, str(n)), job,
-                                                     j.work)
-                        step = next(j.road)
-                    elif error is not None:
-                        step, error = j.road.throw(error), None
-                    else:
-                        step = j.road.send(reply)
-                except StopIteration as done:
-                    self.finish(j.item, j.work, done.value)
-                    empty(j.work)
-                    progress.step()
-                    j.road = j.item = reply = None
-                    continue
-                try:
-                    proc = self.job.start_step(step, j.work, j.scratch, devnull)
-                except self.job.StepFailed as e:
-                    error = e
-                    continue
-                running[proc.pid] = (j, step, proc)
+        def hand_out(w):
+            """The next file to worker w, or the end of its work."""
+            if w[1] is None:
                 return
+            if order and not signals[0]:
+                w[2] = order.pop()
+                try:
+                    os.write(w[1], w[2].to_bytes(4, "little"))
+                    return
+                except BrokenPipeError:  # the worker ended: its end comes next
+                    order.append(w[2])
+                    w[2] = None
+            os.close(w[1])
+            w[1] = None
 
         old = [signal.signal(s, stop) for s in (signal.SIGINT, signal.SIGTERM)]
-        jobs = []
-        devnull = os.open(os.devnull, os.O_RDONLY)
         try:
             for n in range(workers):
-                jobs.append(Job(n))
-                advance(jobs[-1])
-            while running:
+                task_r, task_w = os.pipe()
+                result_r, result_w = os.pipe()
+                sys.stdout.flush()
+                sys.stderr.flush()
+                pid = os.fork()
+                if pid == 0:
+                    code = 1
+                    try:
+                        os.close(task_w)
+                        os.close(result_r)
+                        for fd, w in workers_of.items():
+                            os.close(fd)
+                            if w[1] is not None:
+                                os.close(w[1])
+                        self.work_here(todo, job, os.path.join(stage, str(n)), task_r, result_w)
+                        code = 0
+                    except BaseException:
+                        import traceback
+                        traceback.print_exc()
+                    finally:
+                        sys.stderr.flush()
+                        os._exit(code)
+                os.close(task_r)
+                os.close(result_w)
+                workers_of[result_r] = [pid, task_w, None]
+                poller.register(result_r, select.POLLIN)
+                hand_out(workers_of[result_r])
+            left = set(workers_of)
+            while left:
                 # Restarted after a signal (its handler only counts it).
-                pid, wait_status = os.wait()
-                if pid not in running:
-                    continue
-                j, step, proc = running.pop(pid)
-                proc.returncode = os.waitstatus_to_exitcode(wait_status)
-                advance(j, self.job.end_step(step, proc.returncode, j.scratch))
+                for fd, _ in poller.poll():
+                    w = workers_of[fd]
+                    head = read_exactly(fd, 4)
+                    row = read_exactly(fd, int.from_bytes(head, "little")) if head else b""
+                    if not row:  # the worker ended
+                        poller.unregister(fd)
+                        left.discard(fd)
+                        w[2] = None
+                        if w[1] is not None:
+                            os.close(w[1])
+                            w[1] = None
+                        continue
+                    item = todo[w[2]][1]
+                    for name, value in marshal.loads(row).items():
+                        setattr(item, name, value)
+                    progress.step()
+                    hand_out(w)
         finally:
-            try:
-                while running:  # an error of this script: the running files end first
-                    running.pop(os.wait()[0], None)
-            except ChildProcessError:
-                pass
+            for fd, w in workers_of.items():
+                if w[1] is not None:  # an error of this script: the running files end first
+                    os.close(w[1])
+                os.close(fd)
+                try:
+                    os.waitpid(w[0], 0)
+                except ChildProcessError:
+                    pass
             for s, handler in zip((signal.SIGINT, signal.SIGTERM), old):
                 signal.signal(s, handler)
-            os.close(devnull)
             try:
-                for j in jobs:
-                    for f in j.scratch:
-                        f.close()
-                    if j.road is not None:
-                        j.road.close()
-                        empty(j.work)
-                    os.rmdir(j.work)
                 os.rmdir(stage)
             except OSError:
                 shutil.rmtree(stage, ignore_errors=True)
         if signals[0]:
             self.interrupted = True
+
+    def work_here(self, todo, job, work, tasks, results):
+        """A worker of run_here: runs the files whose numbers come from tasks, one after
+        the other in work, and writes each one's row to results."""
+        running = [None]
+
+        def stop(signum, frame):
+            # The first interrupt only ends the handing out of files (in run_here).
+            if signum == signal.SIGTERM and running[0] is not None:
+                try:
+                    os.kill(running[0], signal.SIGTERM)
+                except OSError:
+                    pass
+
+        for s in (signal.SIGINT, signal.SIGTERM):
+            signal.signal(s, stop)
+        os.mkdir(work)
+        scratch = [scratch_file(work + "." + k) for k in ("out", "err")]
+        devnull = os.open(os.devnull, os.O_RDONLY)
+        while True:
+            head = read_exactly(tasks, 4)
+            if len(head) < 4:
+                break
+            n, item = todo[int.from_bytes(head, "little")]
+            road = self.job.entry_road(self.entry_of(item, str(n)), job, work)
+            try:
+                step = next(road)
+                while True:
+                    try:
+                        proc = self.job.start_step(step, work, scratch, devnull)
+                    except self.job.StepFailed as e:
+                        step = road.throw(e)
+                        continue
+                    running[0] = proc.pid
+                    wait_status = os.waitpid(proc.pid, 0)[1]
+                    running[0] = None
+                    proc.returncode = os.waitstatus_to_exitcode(wait_status)
+                    step = road.send(self.job.end_step(step, proc.returncode, scratch))
+            except StopIteration as done:
+                self.finish(item, work, done.value)
+            empty(work)
+            row = marshal.dumps({name: getattr(item, name) for name in ROW_FIELDS})
+            message = memoryview(len(row).to_bytes(4, "little") + row)
+            while message:
+                message = message[os.write(results, message):]
+        for f in scratch:
+            f.close()
+        os.close(devnull)
+        os.rmdir(work)
 
     def groups(self, todo, slots):
         """Files in groups: about four jobs per slot, at most 32 files a job."""

@@ -12,8 +12,11 @@
 # ALL): the loop and the batch then run on those cores only, one job per core.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-# The system's Python: a version manager's shim (pyenv) costs about 0.1 s per start.
-python=${PYTHON:-$(command -v /usr/bin/python3 || command -v python3)}
+# The batch as users start it (by its first line, the system's Python), or by $PYTHON.
+batch_cmd=("$here/conturon-batch")
+if [ -n "${PYTHON:-}" ]; then
+  batch_cmd=("$PYTHON" "$here/conturon-batch")
+fi
 pin=()
 if [ -n "${CPUS:-}" ]; then
   pin=(taskset -c "$CPUS")
@@ -50,7 +53,7 @@ loop() {
     loop "$@"
 }
 batch() {
-  (cd "$work" && "${pin[@]}" "$python" "$here/conturon-batch" --mode default --conturon "$conturon" batch >summary.txt 2>&1) ||
+  (cd "$work" && "${pin[@]}" "${batch_cmd[@]}" --mode default --conturon "$conturon" batch >summary.txt 2>&1) ||
     { tail -5 "$work/summary.txt" >&2; exit 1; }
 }
 # Each run ROUNDS times (default 3), in turn, so that a passing load on a shared machine

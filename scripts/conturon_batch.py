@@ -46,12 +46,9 @@ import math
 import os
 import re
 import select
-import shutil
 import signal
-import subprocess
 import sys
 import types
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -80,6 +77,15 @@ BUILT = {"Conturon": "extract", "Contura": "extract", "wav2f0": "wav2f0",
 SEMITONES_PER_LN = 12 / math.log(2)
 
 
+def which(name):
+    """The program name on the PATH, or None."""
+    for folder in os.environ.get("PATH", os.defpath).split(os.pathsep):
+        path = os.path.join(folder or ".", name)
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return path
+    return None
+
+
 def find_program(name, env=None):
     """A program of the toolkit: $env, beside this script (an installation's binary
     folder), in the source tree's build folder, on the PATH."""
@@ -88,7 +94,7 @@ def find_program(name, env=None):
     for p in (os.path.join(HERE, name), os.path.join(HERE, "..", "build", BUILT[name], name)):
         if os.path.isfile(p) and os.access(p, os.X_OK):
             return os.path.normpath(p)
-    return shutil.which(name) or os.path.join(HERE, name)
+    return which(name) or os.path.join(HERE, name)
 
 
 def load_job_module():
@@ -167,7 +173,7 @@ def parse_args(argv):
     p.add_argument("--conturon", default=find_program("Conturon", "CONTURON"), metavar="PATH",
                    help="the Conturon program (default: beside this script, this build's, "
                         "or on the PATH; Contura and the other programs beside it)")
-    p.add_argument("--praat", default=shutil.which("praat"), metavar="PATH",
+    p.add_argument("--praat", default=which("praat"), metavar="PATH",
                    help="the Praat program (default: praat on the PATH)")
     p.add_argument("--filter", metavar="PATH",
                    help="the filter file (default: beside Conturon, else here)")
@@ -359,6 +365,7 @@ def empty(folder):
     """Removes what is in folder."""
     for e in os.scandir(folder):
         if e.is_dir(follow_symlinks=False):
+            import shutil
             shutil.rmtree(e.path, ignore_errors=True)
         else:
             os.unlink(e.path)
@@ -504,6 +511,7 @@ class Progress:
     def __init__(self, total):
         self.total, self.done = total, 0
         self.on = sys.stderr.isatty() and total > 0
+        import threading
         self.lock = threading.Lock()
 
     def step(self):
@@ -827,6 +835,7 @@ class Batch:
             try:
                 os.rmdir(stage)
             except OSError:
+                import shutil
                 shutil.rmtree(stage, ignore_errors=True)
         if signals[0]:
             self.interrupted = True
@@ -859,15 +868,14 @@ class Batch:
                 step = next(road)
                 while True:
                     try:
-                        proc = self.job.start_step(step, work, scratch, devnull)
+                        running[0] = self.job.start_step(step, work, scratch, devnull)
                     except self.job.StepFailed as e:
                         step = road.throw(e)
                         continue
-                    running[0] = proc.pid
-                    wait_status = os.waitpid(proc.pid, 0)[1]
+                    wait_status = os.waitpid(running[0], 0)[1]
                     running[0] = None
-                    proc.returncode = os.waitstatus_to_exitcode(wait_status)
-                    step = road.send(self.job.end_step(step, proc.returncode, scratch))
+                    code = os.waitstatus_to_exitcode(wait_status)
+                    step = road.send(self.job.end_step(step, code, scratch))
             except StopIteration as done:
                 self.finish(item, work, done.value)
             empty(work)
@@ -889,7 +897,9 @@ class Batch:
         """Jobs of grouped files through GNU parallel, their files sent over rsync."""
         import io
         import json
+        import shutil
         import socket
+        import subprocess
         import tarfile
         a = self.args
         stage = make_folder(os.path.join(temp_dir(), "conturon-batch-"))
@@ -986,6 +996,7 @@ class Batch:
 
     def finish_group(self, root, g, group):
         import json
+        import shutil
         import tarfile
         folder = os.path.join(root, g, "res")
         try:
@@ -1018,6 +1029,8 @@ class Batch:
         """Jobs of grouped files, each through srun in the allocation; the job folders
         lie on the shared file system, the inputs are read where they are."""
         import json
+        import shutil
+        import subprocess
         if not os.environ.get("SLURM_JOB_ID"):
             sys.exit("conturon-batch: --slurm runs inside a Slurm allocation (salloc or an "
                      "sbatch script); SLURM_JOB_ID is not set")
@@ -1232,6 +1245,7 @@ def label_at(intervals, t):
 
 def version(conturon):
     """The toolkit's version, as the Conturon this batch runs tells it."""
+    import subprocess
     try:
         done = subprocess.run([conturon, "--version"], capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, timeout=30)

@@ -114,11 +114,31 @@ def parse_int(text):
     return int(m.group(1)) if m else 0
 
 
+def terminal_columns():
+    """The width of the terminal as the help text takes it ($COLUMNS, else the terminal's,
+    else 80), found without the shutil module, which argparse would import for it."""
+    try:
+        columns = int(os.environ.get("COLUMNS", ""))
+    except ValueError:
+        columns = 0
+    if columns <= 0:
+        try:
+            columns = os.get_terminal_size(sys.__stdout__.fileno()).columns
+        except (AttributeError, ValueError, OSError):
+            columns = 0
+    return columns or 80
+
+
+class HelpFormatter(argparse.RawDescriptionHelpFormatter):
+    def __init__(self, prog):
+        super().__init__(prog, width=terminal_columns() - 2)
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(
         prog="conturon-batch",
         description=__doc__.split("\n\n", 2)[2],
-        formatter_class=argparse.RawDescriptionHelpFormatter,
+        formatter_class=HelpFormatter,
         usage="%(prog)s [options] FOLDER|FILE...")
     p.add_argument("paths", nargs="*", metavar="FOLDER|FILE",
                    help="recordings, Pitch, PitchTier or f0_ascii files, or folders of them")

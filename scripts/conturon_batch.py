@@ -531,20 +531,17 @@ class Progress:
     def __init__(self, total):
         self.total, self.done = total, 0
         self.on = sys.stderr.isatty() and total > 0
-        import threading
-        self.lock = threading.Lock()
 
     def step(self):
-        with self.lock:
-            self.done += 1
-            if self.on:
-                width = 40
-                full = width * self.done // self.total
-                sys.stderr.write(f"\r[{'#' * full}{'.' * (width - full)}] "
-                                 f"{self.done}/{self.total}")
-                if self.done == self.total:
-                    sys.stderr.write("\n")
-                sys.stderr.flush()
+        self.done += 1
+        if self.on:
+            width = 40
+            full = width * self.done // self.total
+            sys.stderr.write(f"\r[{'#' * full}{'.' * (width - full)}] "
+                             f"{self.done}/{self.total}")
+            if self.done == self.total:
+                sys.stderr.write("\n")
+            sys.stderr.flush()
 
 
 class Batch:

@@ -64,7 +64,7 @@ for ((round = 0; round < ${ROUNDS:-3}; ++round)); do
   loop "$work/seq" "$conturon"
   t1=$EPOCHREALTIME
   # The same files as the batch writes of each contour.
-  loop "$work/outputs" "$conturon" --textgrid --tsv --pitchtier
+  loop "$work/outputs" "$conturon" --textgrid --commands-tsv --pitchtier
   t2=$EPOCHREALTIME
   batch
   t3=$EPOCHREALTIME

@@ -16,12 +16,13 @@ namespace extract {
 // Which result files a run writes beside its contour (extract/run/result_files.h), each
 // only when its option asks for it; all off by default.
 struct ResultRequest {
-  bool textgrid = false;   // --textgrid
-  bool tsv = false;        // --tsv
-  bool csv = false;        // --csv
-  bool pitchtier = false;  // --pitchtier
-  bool json = false;       // --json
-  bool Any() const { return textgrid || tsv || csv || pitchtier || json; }
+  bool textgrid = false;      // --textgrid
+  bool tsv = false;           // --tsv
+  bool commands_tsv = false;  // --commands-tsv: x.commands.tsv without the per-frame table
+  bool csv = false;           // --csv
+  bool pitchtier = false;     // --pitchtier
+  bool json = false;          // --json
+  bool Any() const { return textgrid || tsv || commands_tsv || csv || pitchtier || json; }
 };
 
 // Everything one run owns: parameters, per-frame arrays, command lists.

@@ -39,6 +39,7 @@ constexpr const char* kHelpEnd =
     "  --textgrid  also write the commands as a TextGrid, x.commands.TextGrid\n"
     "  --tsv, --csv  also write the commands, x.commands.tsv|csv, and the per-frame\n"
     "             table, x.<exit>.tsv|csv, as tables with a header line\n"
+    "  --commands-tsv  also write x.commands.tsv, without the per-frame table\n"
     "  --pitchtier  also write the model contour as a PitchTier, x.model.PitchTier\n"
     "  --json      also write the commands as JSON, x.commands.json\n"
     "  --quiet     print only the final line on standard output\n"
@@ -105,6 +106,8 @@ OptionsOutcome TakeOptions(int argc, char** argv, ExtractionProgram program, Run
       run.results.textgrid = true;
     } else if (std::strcmp(option, "--tsv") == 0) {
       run.results.tsv = true;
+    } else if (std::strcmp(option, "--commands-tsv") == 0) {
+      run.results.commands_tsv = true;
     } else if (std::strcmp(option, "--csv") == 0) {
       run.results.csv = true;
     } else if (std::strcmp(option, "--pitchtier") == 0) {

@@ -29,11 +29,11 @@ enum class OptionsOutcome { kRun, kDone, kUsageError };
 
 // Takes the options (leading arguments that start with "--"; "--" itself ends them) out
 // of argv, sets the mode of run and options and returns the remaining arguments (argv[0]
-// first, then a null). Both programs know "--refined", "--quiet", "--no-sync", "--help" (usage and
-// arguments on io.out), "--version" (name and version on io.out), and the result files
-// "--textgrid", "--tsv", "--csv", "--pitchtier" and "--json" (run.results); Contura also
-// "--positive" (no negative commands). An unknown option prints "Unknown option %s\n" and
-// the usage on io.out.
+// first, then a null). Both programs know "--refined", "--quiet", "--no-sync", "--help"
+// (usage and arguments on io.out), "--version" (name and version on io.out), and the
+// result files "--textgrid", "--tsv", "--commands-tsv", "--csv", "--pitchtier" and
+// "--json" (run.results); Contura also "--positive" (no negative commands). An unknown
+// option prints "Unknown option %s\n" and the usage on io.out.
 OptionsOutcome TakeOptions(int argc, char** argv, ExtractionProgram program, Run& run,
                            RunOptions& options, std::vector<char*>& args);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "base/files.h"
@@ -99,13 +100,15 @@ base::Status WriteRunResults(const Run& run, const ResultRequest& request) {
         formats::textgrid::Write(CommandTextGridPath(run.name), CommandGrid(pac, labels));
     if (!s.ok()) return s;
   }
-  for (const auto& [wanted, separator] :
-       {std::pair{request.tsv, formats::table::Separator::kTab},
-        std::pair{request.csv, formats::table::Separator::kComma}}) {
+  for (const auto& [wanted, frames, separator] :
+       {std::tuple{request.tsv || request.commands_tsv, request.tsv,
+                   formats::table::Separator::kTab},
+        std::tuple{request.csv, request.csv, formats::table::Separator::kComma}}) {
     if (!wanted) continue;
     base::Status s =
         formats::table::Write(CommandTablePath(run.name, separator), CommandTable(pac), separator);
     if (!s.ok()) return s;
+    if (!frames) continue;
     s = base::ReplaceFile(FrameTablePath(run.name, run.exit, separator),
                           FrameTableText(run, separator));
     if (!s.ok()) return s;

@@ -153,6 +153,20 @@ TEST(ConturonResults, WrittenOnlyWhenAskedFor) {
   }
 }
 
+// --commands-tsv writes the commands table of --tsv, without the per-frame table.
+TEST(ConturonResults, CommandsTsvLeavesOutThePerFrameTable) {
+  const RunFolder commands({"--commands-tsv"});
+  ASSERT_EQ(commands.status, 0);
+  EXPECT_EQ(commands.Files(),
+            (std::set<std::string>{"interpolation.txt", "speech.4.txt", "speech.PAC",
+                                   "speech.f0_ascii", "speech.commands.tsv"}));
+  const RunFolder both({"--tsv"});
+  ASSERT_EQ(both.status, 0);
+  EXPECT_EQ(ReadAll(commands.dir.File("speech.commands.tsv")),
+            ReadAll(both.dir.File("speech.commands.tsv")));
+  EXPECT_TRUE(fs::exists(both.dir.File("speech.4.tsv")));
+}
+
 TEST(ConturonResults, AFileThatCannotBeWrittenFailsTheRun) {
   TempDir dir;
   fs::copy_file(kExamples + "speech.f0_ascii", dir.File("speech.f0_ascii"));

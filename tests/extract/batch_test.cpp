@@ -274,6 +274,26 @@ TEST(Batch, ResumeRunsAgainAPacFileCutShort) {
   EXPECT_THAT(r.out, HasSubstr("4 files: 3 done, 1 skipped, 0 failed\n"));
 }
 
+// One worker runs file after file: the error output of each is its own, not written after
+// a gap the size of the one before it.
+TEST(Batch, EachFileKeepsItsOwnErrorOutput) {
+  TempDir d;
+  const std::vector<std::string> files = {"a.f0_ascii", "b.f0_ascii", "c.f0_ascii"};
+  for (const std::string& f : files) WriteText(d.File(f), "");
+  const ProgramResult r =
+      RunBatch({"-j", "1", "a.f0_ascii", "b.f0_ascii", "c.f0_ascii"}, d.path().string());
+  ASSERT_EQ(r.status, 1) << r.out << r.err;
+  const auto rows = Summary(r.out, files);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  for (const auto& [file, row] : rows) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(row.note, "*** error : " + file + " has no stretch of three voiced frames.");
+    const std::string console = ReadText(d.File(file.substr(0, 1) + ".console.txt"));
+    EXPECT_EQ(console.find('\0'), std::string::npos);
+    EXPECT_NE(console.find("*** error : " + file), std::string::npos);
+  }
+}
+
 TEST(Batch, UsageErrors) {
   TempDir d;
   MakeContours(d.path().string(), {"a"});

@@ -892,9 +892,25 @@ void KeepPhrasesAtOnsets(Run& run) {
   KeepUnmarked(run.phrases, drop);
 }
 
+// The first phrase command starts the voicing: in the levelled reading it keeps the lead
+// window before the first voiced frame (at the usual lead when it lies outside), so that
+// it cannot lie early with a fall at the onset making up for it.
+void HoldFirstPhraseAtVoicing(Run& run) {
+  const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
+  int k = std::max(run.n_f0_start, 0);
+  while (k <= last && !IsVoiced(run, k)) ++k;
+  if (k > last || k == 0) return;
+  PhraseCommand& p = run.phrases.front();
+  const float onset = static_cast<float>(k);
+  p.onset = onset;
+  if (p.T0 < onset - kMaxOnsetLead / p.alpha || p.T0 > onset - kMinOnsetLead / p.alpha)
+    p.T0 = onset - kUsualOnsetLead / p.alpha;
+}
+
 bool FitDwellingBase(Run& run) {
   KeepPhrasesAtOnsets(run);
   if (run.phrases.empty()) return false;
+  HoldFirstPhraseAtVoicing(run);
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<long long> frames;
   const int last = std::min(run.n_f0_stop, static_cast<int>(n) - 1);

@@ -892,9 +892,27 @@ void KeepPhrasesAtOnsets(Run& run) {
   KeepUnmarked(run.phrases, drop);
 }
 
+// The first phrase command starts the voicing: in the levelled reading it keeps the lead
+// window before the first voiced frame (at the usual lead when it lies outside), so that
+// it cannot lie early with a fall at the onset making up for it. True when it moved.
+bool HoldFirstPhraseAtVoicing(Run& run) {
+  const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
+  int k = std::max(run.n_f0_start, 0);
+  while (k <= last && !IsVoiced(run, k)) ++k;
+  if (k > last || k == 0) return false;
+  PhraseCommand& p = run.phrases.front();
+  const float onset = static_cast<float>(k);
+  p.onset = onset;
+  if (p.T0 >= onset - kMaxOnsetLead / p.alpha && p.T0 <= onset - kMinOnsetLead / p.alpha)
+    return false;
+  p.T0 = onset - kUsualOnsetLead / p.alpha;
+  return true;
+}
+
 bool FitDwellingBase(Run& run) {
   KeepPhrasesAtOnsets(run);
   if (run.phrases.empty()) return false;
+  HoldFirstPhraseAtVoicing(run);
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<long long> frames;
   const int last = std::min(run.n_f0_stop, static_cast<int>(n) - 1);
@@ -1293,6 +1311,8 @@ void RefinedPostFit(Run& run) {
   // where the contour dwells, with rises above it and falls below; the criterion keeps
   // the better of the two.
   Run levelled = run;
+  // Both readings hold the first phrase command at the voicing; the refits below take it in.
+  if (!run.phrases.empty()) HoldFirstPhraseAtVoicing(run);
   PostFitSteps(run);
   if (!FitDwellingBase(levelled)) return;
   levelled.accents.clear();

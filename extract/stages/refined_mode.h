@@ -24,7 +24,8 @@
 //      amplitudes fitted with a redescending weight, phrase commands at voicing onsets
 //      only), with rises above that level and falls below; that reading goes through
 //      step 2 too, drops its weak falls, and replaces the first when the information
-//      criterion favours it clearly.
+//      criterion favours it clearly. Both readings hold the first phrase command in the
+//      onset lead window before the first voiced frame.
 // The voiced error of the criteria is the sum of squared differences between lf0 and the
 // model over the voiced frames of the analysed stretch, in double precision.
 #pragma once

@@ -270,6 +270,23 @@ TEST(RefinedAccuracy, ConturaReadsAFallBetweenRisesAsOneFall) {
   EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), its voicing
+// starting with two falls. Contura used to put the first phrase command half a second
+// before the voicing, its response lifting the onset in place of the falls, and read the
+// falls as rises; held in the lead window before the first voiced frame, the command
+// leaves the onset to the falls.
+TEST(RefinedAccuracy, ConturaFindsFallsAtTheVoicingOnset) {
+  const Score contura = Evaluate(kContura, {"fall_at_voicing_onset"});
+  EXPECT_EQ(contura.phrase.truth, 2);
+  EXPECT_EQ(contura.phrase.found, 2);
+  EXPECT_EQ(contura.phrase.matched, 2);
+  EXPECT_EQ(contura.falls.truth, 7);
+  EXPECT_EQ(contura.falls.found, 7);
+  EXPECT_EQ(contura.falls.matched, 7);
+  EXPECT_EQ(contura.accent.found, contura.accent.truth);
+  EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

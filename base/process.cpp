@@ -59,10 +59,12 @@ class SpawnSetup {
     posix_spawnattr_setflags(
         &attr_, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra));
   }
-  // Standard input from /dev/null, output to outputPath (or /dev/null), error to
-  // errorPath or else with the output.
-  void SetStreams(const fs::path& outputPath, const fs::path& errorPath = {}) {
-    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // Standard input from inputPath (or /dev/null), output to outputPath (or /dev/null),
+  // error to errorPath or else with the output.
+  void SetStreams(const fs::path& outputPath, const fs::path& errorPath = {},
+                  const fs::path& inputPath = {}) {
+    input_ = inputPath.empty() ? std::string("/dev/null") : inputPath.string();
+    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, input_.c_str(), O_RDONLY, 0);
     output_ = outputPath.empty() ? std::string("/dev/null") : outputPath.string();
     posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, output_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -110,6 +112,7 @@ class SpawnSetup {
  private:
   posix_spawnattr_t attr_;
   posix_spawn_file_actions_t actions_;
+  std::string input_;
   std::string output_;
   std::string error_;
   std::string dir_;
@@ -144,7 +147,7 @@ StartedProcess::StartedProcess(const ProcessRequest& request)
 
   SpawnSetup setup;
   setup.SetFlags(POSIX_SPAWN_SETPGROUP);
-  setup.SetStreams(request.outputPath, request.errorPath);
+  setup.SetStreams(request.outputPath, request.errorPath, request.inputPath);
   setup.SetWorkingDir(request.workingDir);
   if (const int error = setup.Spawn(request.program, request.arguments, &m_pid); error != 0) {
     m_pid = -1;

@@ -25,11 +25,13 @@ struct ProcessRequest {
   std::chrono::milliseconds timeout{std::chrono::minutes(2)};
   // Extra wait after a normal end before the caller goes on.
   std::chrono::milliseconds settle{0};
-  // Where standard output and error go; empty: /dev/null. Standard input is always
-  // /dev/null, so a program that waits for a key press reads end of file.
+  // Where standard output and error go; empty: /dev/null.
   std::filesystem::path outputPath;
   // Where standard error goes instead, when it is to be kept apart from the output.
   std::filesystem::path errorPath;
+  // The file read as standard input; empty: /dev/null, so that a program that waits for
+  // a key press reads end of file.
+  std::filesystem::path inputPath;
 };
 
 enum class ProcessOutcome {

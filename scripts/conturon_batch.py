@@ -875,6 +875,8 @@ class Batch:
         os.mkdir(work)
         scratch = [scratch_file(work + "." + k) for k in ("out", "err")]
         devnull = os.open(os.devnull, os.O_RDONLY)
+        # The extraction runs file after file in one process of this worker.
+        server = self.job.Server()
         while True:
             head = read_exactly(tasks, 4)
             if len(head) < 4:
@@ -884,14 +886,18 @@ class Batch:
             try:
                 step = next(road)
                 while True:
+                    served = step.name == "extract"
                     try:
-                        running[0] = self.job.start_step(step, work, scratch, devnull)
+                        running[0] = (server.start_step if served else self.job.start_step)(
+                            step, work, scratch, devnull)
                     except self.job.StepFailed as e:
                         step = road.throw(e)
                         continue
-                    wait_status = os.waitpid(running[0], 0)[1]
+                    if served:
+                        code = server.wait()
+                    else:
+                        code = os.waitstatus_to_exitcode(os.waitpid(running[0], 0)[1])
                     running[0] = None
-                    code = os.waitstatus_to_exitcode(wait_status)
                     step = road.send(self.job.end_step(step, code, scratch))
             except StopIteration as done:
                 self.finish(item, work, done.value)
@@ -900,6 +906,7 @@ class Batch:
             message = memoryview(len(row).to_bytes(4, "little") + row)
             while message:
                 message = message[os.write(results, message):]
+        server.close()
         for f in scratch:
             f.close()
         os.close(devnull)

@@ -45,6 +45,8 @@ constexpr const char* kHelpEnd =
     "  --quiet     print only the final line on standard output\n"
     "  --no-sync   do not wait for the files to reach the disk (for batch runs, which\n"
     "             run a file again when a crash cut its results short)\n"
+    "  --serve     (alone) run the argument lists read from standard input, one after\n"
+    "             the other, as conturon-batch does\n"
     "  --help      print this help and exit\n"
     "  --version   print the name and version and exit\n"
     "  --          end the options (a file name may then start with \"--\")\n"

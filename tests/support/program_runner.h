@@ -35,14 +35,17 @@ struct ProgramResult {
 };
 
 // Runs program with args (without the program name) in the folder cwd (empty: the
-// current one). The captured streams live in a folder of their own, not in cwd.
+// current one), standard input from the file input (empty: /dev/null). The captured
+// streams live in a folder of their own, not in cwd.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::filesystem::path& cwd) {
+                                const std::filesystem::path& cwd,
+                                const std::filesystem::path& input = {}) {
   const TempDir capture("program-run");
   base::ProcessRequest request;
   request.program = program;
   request.arguments = args;
   request.workingDir = cwd;
+  request.inputPath = input;
   request.timeout = kProgramTimeout;
   request.outputPath = capture.File("out");
   request.errorPath = capture.File("err");

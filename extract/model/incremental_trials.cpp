@@ -63,6 +63,135 @@ bool SamePhrases(std::span<const PhraseCommand> a, std::span<const PhraseCommand
   return SameList(a, b, SamePhrase);
 }
 
+// The response table of time constant alpha on size entries.
+std::unique_ptr<PhraseTable> MakePhraseTable(float alpha, std::size_t size) {
+  auto t = std::make_unique<PhraseTable>();
+  t->alpha = alpha;
+  t->shape.resize(size);
+  t->decay.resize(size);
+  t->zero = static_cast<long long>(size);
+  for (std::size_t d = 0; d < size; ++d) {
+    const float fd = static_cast<float>(d);
+    t->shape[d] = fd * alpha * alpha;
+    // Once the decay has underflowed to 0 it stays there (-d alpha only falls), and the
+    // slow underflowing exp need not run on for the rest of the contour.
+    t->decay[d] = t->zero < static_cast<long long>(size) ? 0.0f : std::exp(-fd * alpha);
+    if (t->decay[d] == 0.0f && t->zero == static_cast<long long>(size) && alpha > 0.0f)
+      t->zero = static_cast<long long>(d);
+  }
+  t->tiny = t->zero;
+  for (long long d = 0; d < t->zero; ++d) {
+    if (t->decay[d] < FLT_MIN && alpha > 0.0f) {
+      t->tiny = d;
+      break;
+    }
+  }
+  return t;
+}
+
+// Adds the response of p, t its table, on frames [from, to) of out (from >= trunc(T0)).
+void AddPhraseFrom(const PhraseTable& t, const PhraseCommand& p, long long from, long long to,
+                   std::span<float> out) {
+  const long long t0 = TruncFrame(p.T0);
+  // Past the table's zero the response is exactly 0 and adds nothing.
+  const long long table_end = std::min(t0 + t.zero, t0 + static_cast<long long>(t.shape.size()));
+  const long long stop = std::min(to, table_end);
+  const float ap = p.Ap;
+  const float* shape = t.shape.data() - t0;
+  const float* decay = t.decay.data() - t0;
+  const long long normal_end = std::min(stop, t0 + t.tiny);
+  if (from < normal_end)
+    AddPhraseValues(out.data() + from, shape + from, decay + from, ap, normal_end - from);
+  // With a subnormal decay the value lies below |100 Ap shape| 2^-126; below half a rounding
+  // unit of the sum it meets (|sum| 2^-25) it leaves the sum as it is. Leaving such values
+  // out spares the slow arithmetic of subnormal numbers and gives the same bits.
+  for (long long j = std::max(from, normal_end); j < stop; ++j) {
+    const float scaled = 100.0f * ap * shape[j];
+    if (std::fabs(scaled) < std::fabs(out[j]) * 0x1p101f) continue;
+    out[j] += scaled * decay[j];
+  }
+  if (t.zero < static_cast<long long>(t.shape.size())) return;
+  for (long long j = std::max(from, stop); j < to; ++j) {
+    const float d = static_cast<float>(j - t0);
+    out[j] += PhraseValue(ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+  }
+}
+
+struct Frames {
+  long long lo = 0, hi = 0;  // [lo, hi)
+};
+
+// The frames of a component on n frames that AddPhraseFrom(t, p) over the command's support
+// can change: the support up to the table's zero.
+Frames PhraseCover(const PhraseTable& t, const PhraseCommand& p, long long n) {
+  const long long t0 = TruncFrame(p.T0);
+  Frames f{std::max(t0, 0LL), std::min(TruncFrame(p.T0e), n)};
+  if (t.zero < static_cast<long long>(t.shape.size())) f.hi = std::min(f.hi, t0 + t.zero);
+  f.hi = std::max(f.hi, f.lo);
+  return f;
+}
+
+// How far ahead the alignment of two lists looks for a command added or removed.
+constexpr std::size_t kAlignWindow = 8;
+
+// out = the phrase component of phrases, given kept, that of kept_list on as many frames.
+// The lists are aligned in order (equal commands, added and removed ones); a frame that no
+// unaligned command reaches sums the same commands in the same order in both, so it keeps
+// its value, and only the others are summed again, in list order. Returns false when out
+// is kept as it was (every command aligned).
+template <class TableOf>
+bool UpdatePhraseComponent(std::span<const PhraseCommand> kept_list, std::span<const float> kept,
+                           std::span<const PhraseCommand> phrases, std::span<float> out,
+                           TableOf table_of) {
+  const long long n = static_cast<long long>(out.size());
+  std::vector<Frames> changed;
+  const auto mark = [&](const PhraseCommand& p) {
+    const Frames f = PhraseCover(table_of(p.alpha), p, n);
+    if (f.lo < f.hi) changed.push_back(f);
+  };
+  std::size_t i = 0, j = 0;
+  while (i < kept_list.size() && j < phrases.size()) {
+    if (SamePhrase(kept_list[i], phrases[j])) {
+      ++i, ++j;
+      continue;
+    }
+    // The nearest alignment: commands removed before i's match, or added before j's.
+    std::size_t removed = 0, added = 0;
+    for (std::size_t a = 1; a <= kAlignWindow && removed == 0 && added == 0; ++a) {
+      if (i + a < kept_list.size() && SamePhrase(kept_list[i + a], phrases[j]))
+        removed = a;
+      else if (j + a < phrases.size() && SamePhrase(kept_list[i], phrases[j + a]))
+        added = a;
+    }
+    if (removed == 0 && added == 0) removed = added = 1;  // a changed command
+    for (std::size_t a = 0; a < removed; ++a) mark(kept_list[i++]);
+    for (std::size_t a = 0; a < added; ++a) mark(phrases[j++]);
+  }
+  for (; i < kept_list.size(); ++i) mark(kept_list[i]);
+  for (; j < phrases.size(); ++j) mark(phrases[j]);
+  if (out.data() != kept.data()) std::copy(kept.begin(), kept.end(), out.begin());
+  if (changed.empty()) return false;
+  std::sort(changed.begin(), changed.end(),
+            [](const Frames& a, const Frames& b) { return a.lo < b.lo; });
+  std::vector<Frames> merged;
+  for (const Frames& f : changed) {
+    if (!merged.empty() && f.lo <= merged.back().hi)
+      merged.back().hi = std::max(merged.back().hi, f.hi);
+    else
+      merged.push_back(f);
+  }
+  for (const Frames& m : merged) std::fill(out.begin() + m.lo, out.begin() + m.hi, 0.0f);
+  for (const PhraseCommand& p : phrases) {
+    const PhraseTable& t = table_of(p.alpha);
+    const Frames f = PhraseCover(t, p, n);
+    auto it = std::partition_point(merged.begin(), merged.end(),
+                                   [&](const Frames& m) { return m.hi <= f.lo; });
+    for (; it != merged.end() && it->lo < f.hi; ++it)
+      AddPhraseFrom(t, p, std::max(f.lo, it->lo), std::min(f.hi, it->hi), out);
+  }
+  return true;
+}
+
 // Keeps values as the whole component of `of`.
 template <class Cmd>
 void Keep(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> of,
@@ -566,27 +695,7 @@ const PhraseTable& IncrementalTrials::TableFor(float alpha) {
       return *t;
     }
   }
-  auto t = std::make_unique<PhraseTable>();
-  t->alpha = alpha;
-  t->shape.resize(size);
-  t->decay.resize(size);
-  t->zero = static_cast<long long>(size);
-  for (std::size_t d = 0; d < size; ++d) {
-    const float fd = static_cast<float>(d);
-    t->shape[d] = fd * alpha * alpha;
-    // Once the decay has underflowed to 0 it stays there (-d alpha only falls), and the
-    // slow underflowing exp need not run on for the rest of the contour.
-    t->decay[d] = t->zero < static_cast<long long>(size) ? 0.0f : std::exp(-fd * alpha);
-    if (t->decay[d] == 0.0f && t->zero == static_cast<long long>(size) && alpha > 0.0f)
-      t->zero = static_cast<long long>(d);
-  }
-  t->tiny = t->zero;
-  for (long long d = 0; d < t->zero; ++d) {
-    if (t->decay[d] < FLT_MIN && alpha > 0.0f) {
-      t->tiny = d;
-      break;
-    }
-  }
+  auto t = MakePhraseTable(alpha, size);
   tables_.push_back(t.get());
   // Tables beyond the shared ones (lists with many time constants) stay with this search.
   if (cache_.phrase_tables.size() < TrialCache::kPhraseTables)
@@ -598,30 +707,7 @@ const PhraseTable& IncrementalTrials::TableFor(float alpha) {
 
 void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long long to,
                                   std::span<float> out) {
-  const PhraseTable& t = TableFor(p.alpha);
-  const long long t0 = TruncFrame(p.T0);
-  // Past the table's zero the response is exactly 0 and adds nothing.
-  const long long table_end = std::min(t0 + t.zero, t0 + static_cast<long long>(t.shape.size()));
-  const long long stop = std::min(to, table_end);
-  const float ap = p.Ap;
-  const float* shape = t.shape.data() - t0;
-  const float* decay = t.decay.data() - t0;
-  const long long normal_end = std::min(stop, t0 + t.tiny);
-  if (from < normal_end)
-    AddPhraseValues(out.data() + from, shape + from, decay + from, ap, normal_end - from);
-  // With a subnormal decay the value lies below |100 Ap shape| 2^-126; below half a rounding
-  // unit of the sum it meets (|sum| 2^-25) it leaves the sum as it is. Leaving such values
-  // out spares the slow arithmetic of subnormal numbers and gives the same bits.
-  for (long long j = std::max(from, normal_end); j < stop; ++j) {
-    const float scaled = 100.0f * ap * shape[j];
-    if (std::fabs(scaled) < std::fabs(out[j]) * 0x1p101f) continue;
-    out[j] += scaled * decay[j];
-  }
-  if (t.zero < static_cast<long long>(t.shape.size())) return;
-  for (long long j = std::max(from, stop); j < to; ++j) {
-    const float d = static_cast<float>(j - t0);
-    out[j] += PhraseValue(ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
-  }
+  AddPhraseFrom(TableFor(p.alpha), p, from, to, out);
 }
 
 void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents,
@@ -643,8 +729,47 @@ void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases
     Keep(cache_.phrases, phrases, out);
     return;
   }
-  Get(cache_.phrases, phrases, out, SamePhrase,
-      [&](std::span<float> values) { ComputePhraseComponent(phrases, values); });
+  PhrasesFromCache(phrases, out);
+}
+
+void IncrementalTrials::PhrasesFromCache(std::span<const PhraseCommand> phrases,
+                                         std::span<float> out) {
+  KeptComponent<PhraseCommand>& kept = cache_.phrases;
+  if (kept.comp.size() != out.size()) {
+    ComputePhraseComponent(phrases, out);
+    Keep(kept, phrases, out);
+    return;
+  }
+  const auto table_of = [this](float alpha) -> const PhraseTable& { return TableFor(alpha); };
+  if (UpdatePhraseComponent(kept.list, kept.comp, phrases, out, table_of)) Keep(kept, phrases, out);
+}
+
+void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phrases,
+                           std::span<float> out) {
+  const std::size_t size = out.size() + 1;
+  std::vector<std::unique_ptr<PhraseTable>> own;
+  const auto table_of = [&](float alpha) -> const PhraseTable& {
+    for (const std::shared_ptr<const PhraseTable>& t : cache.phrase_tables)
+      if (SameBits(t->alpha, alpha) && t->shape.size() == size) return *t;
+    for (const std::unique_ptr<PhraseTable>& t : own)
+      if (SameBits(t->alpha, alpha)) return *t;
+    std::unique_ptr<PhraseTable> t = MakePhraseTable(alpha, size);
+    if (cache.phrase_tables.size() < TrialCache::kPhraseTables) {
+      cache.phrase_tables.push_back(std::move(t));
+      return *cache.phrase_tables.back();
+    }
+    own.push_back(std::move(t));
+    return *own.back();
+  };
+  KeptComponent<PhraseCommand>& kept = cache.phrases;
+  if (kept.comp.size() != out.size()) {
+    // From the component of no commands.
+    std::fill(out.begin(), out.end(), 0.0f);
+    UpdatePhraseComponent({}, out, phrases, out, table_of);
+    Keep(kept, phrases, out);
+    return;
+  }
+  if (UpdatePhraseComponent(kept.list, kept.comp, phrases, out, table_of)) Keep(kept, phrases, out);
 }
 
 void IncrementalTrials::ComputePhraseComponent(std::span<const PhraseCommand> phrases,
@@ -703,8 +828,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       tail_end_[k] = PhraseTailEnd(phrases_[k]);
     }
     IndexSupports();
-    Get(cache_.phrases, phrases_, comp_, SamePhrase,
-        [&](std::span<float> out) { ComputePhraseComponent(phrases_, out); });
+    PhrasesFromCache(phrases_, comp_);
     exact_phrases_ = true;
     prefix_upto_ = kNoPrefix;
     FullTerms();

@@ -168,6 +168,8 @@ class IncrementalTrials {
   Span PhraseSupport(const PhraseCommand& p) const;
   const PhraseTable& TableFor(float alpha);
   void ComputePhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out);
+  // out = the phrase component of phrases, from the cache's kept one (CachedPhraseComponent).
+  void PhrasesFromCache(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
   void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
   // Makes prefix_ the sum, in list order, of the commands before command with their tails
@@ -205,5 +207,12 @@ class IncrementalTrials {
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;
 };
+
+// PhraseComponent(phrases, out), from the whole component the cache keeps: where the lists'
+// commands agree its values stay, and only the frames that an added, removed or changed
+// command reaches are summed again (all of them without a kept component on as many
+// frames). The result is kept in place of the cache's component.
+void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phrases,
+                           std::span<float> out);
 
 }  // namespace extract

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "extract/contour_input.h"
+#include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
 #include "extract/stages/amplitude_polish.h"
 #include "extract/stages/phrase_init.h"
@@ -79,7 +80,7 @@ class VoicedResidual {
         residual_(run.lf0.size(), 0.0),
         voiced_(run.lf0.size(), 0) {
     std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
-    PhraseComponent(phrases, phr);
+    CachedPhraseComponent(run.trial_cache, phrases, phr);
     AccentComponent(accents, acc);
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
@@ -1154,7 +1155,7 @@ void RefinedBaseFrequency(Run& run) {
 double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
                    const std::vector<AccentCommand>& accents, int& n) {
   std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
-  PhraseComponent(phrases, phr);
+  CachedPhraseComponent(run.trial_cache, phrases, phr);
   AccentComponent(accents, acc);
   double sum = 0.0;
   n = 0;
@@ -1171,7 +1172,7 @@ double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
 std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_frames) {
   const int n_frames = static_cast<int>(run.lf0_spline.size());
   std::vector<float> phr(n_frames), acc(n_frames);
-  PhraseComponent(run.phrases, phr);
+  CachedPhraseComponent(run.trial_cache, run.phrases, phr);
   AccentComponent(run.accents, acc);
   std::vector<char> in_pause(n_frames, 0);
   for (const Pause& p : run.pauses)

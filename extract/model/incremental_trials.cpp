@@ -559,7 +559,7 @@ IncrementalTrials::Span IncrementalTrials::PhraseSupport(const PhraseCommand& p)
   return s;
 }
 
-const AccentShape& IncrementalTrials::ShapeOf(std::size_t k) {
+const AccentShape& IncrementalTrials::ShapeOf(std::size_t k, const AccentShape* former) {
   if (shapes_.size() < accents_.size()) shapes_.resize(accents_.size());
   AccentShape& shape = shapes_[k];
   const AccentCommand& a = accents_[k];
@@ -585,8 +585,33 @@ const AccentShape& IncrementalTrials::ShapeOf(std::size_t k) {
   shape.beta = a.beta;
   shape.lo = s.lo;
   shape.g.resize(frames);
-  for (std::size_t j = 0; j < frames; ++j)
-    shape.g[j] = AccentShapeAt(a, s.lo + static_cast<long long>(j));
+  shape.rise.resize(frames);
+  shape.fall.resize(frames);
+  // A trial of one time leaves the step response at the other as it was: its values come
+  // from the former shape where it has them. As AccentShapeAt, term by term.
+  if (former != nullptr && !(former->valid && SameBits(former->beta, a.beta))) former = nullptr;
+  const bool same_rise = former != nullptr && SameBits(former->T1, a.T1);
+  const bool same_fall = former != nullptr && SameBits(former->T2, a.T2);
+  const long long former_lo = former != nullptr ? former->lo : 0;
+  const long long former_hi =
+      former != nullptr ? former_lo + static_cast<long long>(former->g.size()) : 0;
+  for (std::size_t j = 0; j < frames; ++j) {
+    const long long f = s.lo + static_cast<long long>(j);
+    const float fj = static_cast<float>(f);
+    const bool kept = f >= former_lo && f < former_hi;
+    const std::size_t i = kept ? static_cast<std::size_t>(f - former_lo) : 0;
+    const float rise = same_rise && kept ? former->rise[i] : AccentStepResponse(fj - a.T1, a.beta);
+    float fall = 0.0f;
+    float g = rise;
+    if (fj >= a.T2) {
+      fall = same_fall && kept ? former->fall[i] : AccentStepResponse(fj - a.T2, a.beta);
+      g -= fall;
+    }
+    if (g > kAccentCeiling) g = kAccentCeiling;
+    shape.rise[j] = rise;
+    shape.fall[j] = fall;
+    shape.g[j] = g;
+  }
   shape.valid = true;
   return shape;
 }
@@ -659,7 +684,8 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     const long long from = std::max(lo, support_[k].lo), to = std::min(hi, support_[k].hi);
     if (from >= to) continue;
     // AccentValueAt, the amplitude times the shape.
-    const AccentShape& shape = ShapeOf(k);
+    const bool trial = undo_.shape && k == static_cast<std::size_t>(changed);
+    const AccentShape& shape = ShapeOf(k, trial ? &undo_.accent_shape : nullptr);
     const float aa = accents_[k].Aa;
     const float* g = shape.g.data() - shape.lo;
     for (long long j = from; j < to; ++j) comp_[j] += aa * g[j];

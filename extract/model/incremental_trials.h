@@ -160,7 +160,8 @@ class IncrementalTrials {
   Span AccentSupport(const AccentCommand& a) const;
   // The shape of accents_[k] on support_[k], computed unless the cache holds it at k or
   // up to kShapeShift places away.
-  const AccentShape& ShapeOf(std::size_t k);
+  // former, when given, is the command's shape before the trial.
+  const AccentShape& ShapeOf(std::size_t k, const AccentShape* former = nullptr);
   static constexpr std::size_t kShapeShift = 4;
   // sorted_ and longest_ of the accent supports, from scratch; after command changed moved.
   void IndexSupports();

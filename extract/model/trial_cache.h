@@ -28,6 +28,8 @@ struct AccentShape {
   float T1 = 0.0f, T2 = 0.0f, beta = 0.0f;
   long long lo = 0;
   std::vector<float> g;
+  // The step responses at T1 and, from T2 on, at T2 (0 before), whose difference g is.
+  std::vector<float> rise, fall;
   bool valid = false;
 };
 

@@ -93,6 +93,14 @@ std::unique_ptr<PhraseTable> MakePhraseTable(float alpha, std::size_t size) {
 void AddPhraseFrom(const PhraseTable& t, const PhraseCommand& p, long long from, long long to,
                    std::span<float> out) {
   const long long t0 = TruncFrame(p.T0);
+  if (!std::isfinite(p.Ap) || !std::isfinite(p.alpha)) {
+    // Not a number all along, as PhraseComponent makes it, even where the decay is 0.
+    for (long long j = from; j < to; ++j) {
+      const float d = static_cast<float>(j - t0);
+      out[j] += PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+    }
+    return;
+  }
   // Past the table's zero the response is exactly 0 and adds nothing.
   const long long table_end = std::min(t0 + t.zero, t0 + static_cast<long long>(t.shape.size()));
   const long long stop = std::min(to, table_end);
@@ -122,11 +130,13 @@ struct Frames {
 };
 
 // The frames of a component on n frames that AddPhraseFrom(t, p) over the command's support
-// can change: the support up to the table's zero.
+// can change: the support, up to the table's zero for a finite amplitude and time constant.
 Frames PhraseCover(const PhraseTable& t, const PhraseCommand& p, long long n) {
   const long long t0 = TruncFrame(p.T0);
   Frames f{std::max(t0, 0LL), std::min(TruncFrame(p.T0e), n)};
-  if (t.zero < static_cast<long long>(t.shape.size())) f.hi = std::min(f.hi, t0 + t.zero);
+  if (t.zero < static_cast<long long>(t.shape.size()) && std::isfinite(p.Ap) &&
+      std::isfinite(p.alpha))
+    f.hi = std::min(f.hi, t0 + t.zero);
   f.hi = std::max(f.hi, f.lo);
   return f;
 }

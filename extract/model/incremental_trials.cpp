@@ -144,41 +144,42 @@ Frames PhraseCover(const PhraseTable& t, const PhraseCommand& p, long long n) {
 // How far ahead the alignment of two lists looks for a command added or removed.
 constexpr std::size_t kAlignWindow = 8;
 
-// out = the phrase component of phrases, given kept, that of kept_list on as many frames.
-// The lists are aligned in order (equal commands, added and removed ones); a frame that no
-// unaligned command reaches sums the same commands in the same order in both, so it keeps
-// its value, and only the others are summed again, in list order. Returns false when out
-// is kept as it was (every command aligned).
-template <class TableOf>
-bool UpdatePhraseComponent(std::span<const PhraseCommand> kept_list, std::span<const float> kept,
-                           std::span<const PhraseCommand> phrases, std::span<float> out,
-                           TableOf table_of) {
-  const long long n = static_cast<long long>(out.size());
+// out = the component of list, given kept, that of kept_list on as many frames; cover(c)
+// gives the frames where command c can change a value, add(c, lo, hi, out) adds its
+// response on frames [lo, hi) within them. The lists are aligned in order (equal commands,
+// added and removed ones); a frame that no unaligned command reaches sums the same
+// commands in the same order in both, so it keeps its value, and only the others are
+// summed again, in list order. Returns false when out is kept as it was (every command
+// aligned).
+template <class Cmd, class Same, class Cover, class Add>
+bool UpdateComponent(std::span<const Cmd> kept_list, std::span<const float> kept,
+                     std::span<const Cmd> list, std::span<float> out, Same same, Cover cover,
+                     Add add) {
   std::vector<Frames> changed;
-  const auto mark = [&](const PhraseCommand& p) {
-    const Frames f = PhraseCover(table_of(p.alpha), p, n);
+  const auto mark = [&](const Cmd& c) {
+    const Frames f = cover(c);
     if (f.lo < f.hi) changed.push_back(f);
   };
   std::size_t i = 0, j = 0;
-  while (i < kept_list.size() && j < phrases.size()) {
-    if (SamePhrase(kept_list[i], phrases[j])) {
+  while (i < kept_list.size() && j < list.size()) {
+    if (same(kept_list[i], list[j])) {
       ++i, ++j;
       continue;
     }
     // The nearest alignment: commands removed before i's match, or added before j's.
     std::size_t removed = 0, added = 0;
     for (std::size_t a = 1; a <= kAlignWindow && removed == 0 && added == 0; ++a) {
-      if (i + a < kept_list.size() && SamePhrase(kept_list[i + a], phrases[j]))
+      if (i + a < kept_list.size() && same(kept_list[i + a], list[j]))
         removed = a;
-      else if (j + a < phrases.size() && SamePhrase(kept_list[i], phrases[j + a]))
+      else if (j + a < list.size() && same(kept_list[i], list[j + a]))
         added = a;
     }
     if (removed == 0 && added == 0) removed = added = 1;  // a changed command
     for (std::size_t a = 0; a < removed; ++a) mark(kept_list[i++]);
-    for (std::size_t a = 0; a < added; ++a) mark(phrases[j++]);
+    for (std::size_t a = 0; a < added; ++a) mark(list[j++]);
   }
   for (; i < kept_list.size(); ++i) mark(kept_list[i]);
-  for (; j < phrases.size(); ++j) mark(phrases[j]);
+  for (; j < list.size(); ++j) mark(list[j]);
   if (out.data() != kept.data()) std::copy(kept.begin(), kept.end(), out.begin());
   if (changed.empty()) return false;
   std::sort(changed.begin(), changed.end(),
@@ -191,15 +192,46 @@ bool UpdatePhraseComponent(std::span<const PhraseCommand> kept_list, std::span<c
       merged.push_back(f);
   }
   for (const Frames& m : merged) std::fill(out.begin() + m.lo, out.begin() + m.hi, 0.0f);
-  for (const PhraseCommand& p : phrases) {
-    const PhraseTable& t = table_of(p.alpha);
-    const Frames f = PhraseCover(t, p, n);
+  for (const Cmd& c : list) {
+    const Frames f = cover(c);
     auto it = std::partition_point(merged.begin(), merged.end(),
                                    [&](const Frames& m) { return m.hi <= f.lo; });
     for (; it != merged.end() && it->lo < f.hi; ++it)
-      AddPhraseFrom(t, p, std::max(f.lo, it->lo), std::min(f.hi, it->hi), out);
+      add(c, std::max(f.lo, it->lo), std::min(f.hi, it->hi), out);
   }
   return true;
+}
+
+// UpdateComponent of phrase commands, table_of(alpha) giving their response tables.
+template <class TableOf>
+bool UpdatePhraseComponent(std::span<const PhraseCommand> kept_list, std::span<const float> kept,
+                           std::span<const PhraseCommand> phrases, std::span<float> out,
+                           TableOf table_of) {
+  const long long n = static_cast<long long>(out.size());
+  return UpdateComponent(
+      kept_list, kept, phrases, out, SamePhrase,
+      [&](const PhraseCommand& p) { return PhraseCover(table_of(p.alpha), p, n); },
+      [&](const PhraseCommand& p, long long lo, long long hi, std::span<float> values) {
+        AddPhraseFrom(table_of(p.alpha), p, lo, hi, values);
+      });
+}
+
+// UpdateComponent of accent commands: each adds AccentValueAt on its support, as
+// AccentComponent does.
+bool UpdateAccentComponent(std::span<const AccentCommand> kept_list, std::span<const float> kept,
+                           std::span<const AccentCommand> accents, std::span<float> out) {
+  const long long n = static_cast<long long>(out.size());
+  return UpdateComponent(
+      kept_list, kept, accents, out, SameAccent,
+      [n](const AccentCommand& a) {
+        Frames f{std::max(TruncFrame(a.T1), 0LL),
+                 std::min(TruncFrame(a.T2) + kAccentTailFrames, n)};
+        f.hi = std::max(f.hi, f.lo);
+        return f;
+      },
+      [](const AccentCommand& a, long long lo, long long hi, std::span<float> values) {
+        for (long long j = lo; j < hi; ++j) values[j] += AccentValueAt(a, j);
+      });
 }
 
 // Keeps values as the whole component of `of`.
@@ -208,19 +240,6 @@ void Keep(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> o
           std::span<const float> values) {
   kept.list.assign(of.begin(), of.end());
   kept.comp.assign(values.begin(), values.end());
-}
-
-// out = the component of `of`: the kept one if it is that list's on as many frames, else
-// compute(out), which is then kept.
-template <class Cmd, class Same, class Compute>
-void Get(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> of,
-         std::span<float> out, Same same, Compute compute) {
-  if (kept.comp.size() == out.size() && SameList<Cmd>(of, kept.list, same)) {
-    std::copy(kept.comp.begin(), kept.comp.end(), out.begin());
-    return;
-  }
-  compute(out);
-  Keep(kept, of, out);
 }
 
 }  // namespace
@@ -636,8 +655,7 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     support_.resize(count);
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
     IndexSupports();
-    Get(cache_.accents, accents_, comp_, SameAccent,
-        [&](std::span<float> out) { AccentComponent(accents_, out); });
+    CachedAccentComponent(cache_, accents_, comp_);
     FullTerms();
     undo_.command = -1;
     return Error();
@@ -753,8 +771,20 @@ void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents
     Keep(cache_.accents, accents, out);
     return;
   }
-  Get(cache_.accents, accents, out, SameAccent,
-      [&](std::span<float> values) { AccentComponent(accents, values); });
+  CachedAccentComponent(cache_, accents, out);
+}
+
+void CachedAccentComponent(TrialCache& cache, std::span<const AccentCommand> accents,
+                           std::span<float> out) {
+  KeptComponent<AccentCommand>& kept = cache.accents;
+  if (kept.comp.size() != out.size()) {
+    // From the component of no commands.
+    std::fill(out.begin(), out.end(), 0.0f);
+    UpdateAccentComponent({}, out, accents, out);
+    Keep(kept, accents, out);
+    return;
+  }
+  if (UpdateAccentComponent(kept.list, kept.comp, accents, out)) Keep(kept, accents, out);
 }
 
 void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases,

@@ -215,5 +215,8 @@ class IncrementalTrials {
 // frames). The result is kept in place of the cache's component.
 void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phrases,
                            std::span<float> out);
+// AccentComponent(accents, out) from the cache's kept accent component, likewise.
+void CachedAccentComponent(TrialCache& cache, std::span<const AccentCommand> accents,
+                           std::span<float> out);
 
 }  // namespace extract

@@ -293,7 +293,7 @@ double PolishAmplitudes(Run& run) {
   for (AccentCommand& a : run.accents) a.Aa = static_cast<float>(solved[i++].x);
   if (!run.fixed_fb) run.ln_fb = static_cast<float>(solved[i].x);
   CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
-  AccentComponent(run.accents, run.acc_comp);
+  CachedAccentComponent(run.trial_cache, run.accents, run.acc_comp);
   Log(run.io, "polished amplitudes, fmin %f\n", std::exp(run.ln_fb));
   return problem.Error();
 }

@@ -81,7 +81,7 @@ class VoicedResidual {
         voiced_(run.lf0.size(), 0) {
     std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
     CachedPhraseComponent(run.trial_cache, phrases, phr);
-    AccentComponent(accents, acc);
+    CachedAccentComponent(run.trial_cache, accents, acc);
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
       if (!IsVoiced(run, k)) continue;
@@ -1156,7 +1156,7 @@ double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
                    const std::vector<AccentCommand>& accents, int& n) {
   std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
   CachedPhraseComponent(run.trial_cache, phrases, phr);
-  AccentComponent(accents, acc);
+  CachedAccentComponent(run.trial_cache, accents, acc);
   double sum = 0.0;
   n = 0;
   const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
@@ -1173,7 +1173,7 @@ std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_fra
   const int n_frames = static_cast<int>(run.lf0_spline.size());
   std::vector<float> phr(n_frames), acc(n_frames);
   CachedPhraseComponent(run.trial_cache, run.phrases, phr);
-  AccentComponent(run.accents, acc);
+  CachedAccentComponent(run.trial_cache, run.accents, acc);
   std::vector<char> in_pause(n_frames, 0);
   for (const Pause& p : run.pauses)
     for (int k = std::max(static_cast<int>(p.start) + 1, 0);

@@ -363,7 +363,7 @@ void SetVoicingWeights(Run& run) {
 
 void RecomputeComponents(Run& run) {
   CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
-  AccentComponent(run.accents, run.acc_comp);
+  CachedAccentComponent(run.trial_cache, run.accents, run.acc_comp);
 }
 
 // The joint fits search the base frequency only in auto mode.

@@ -1,4 +1,4 @@
-// Whole phrase components taken from the one a cache keeps, against the computation from
+// Whole phrase and accent components taken from the one a cache keeps, against the computation from
 // scratch, bit for bit.
 #include <gtest/gtest.h>
 
@@ -94,6 +94,45 @@ TEST(CachedPhraseComponent, ComponentsOfOtherLengthsAreNotTaken) {
     std::vector<float> want(n), got(n, 7.0f);
     PhraseComponent(phrases, want);
     CachedPhraseComponent(cache, phrases, got);
+    EXPECT_TRUE(SameBits(got, want));
+  }
+}
+
+AccentCommand Accent(float t1, float t2, float aa) {
+  AccentCommand a;
+  a.T1 = t1;
+  a.T2 = t2;
+  a.Aa = aa;
+  a.beta = 0.2f;
+  return a;
+}
+
+// Accent lists through one cache: overlapping commands summed in list order, commands cut
+// by the ends of the contour.
+TEST(CachedAccentComponent, ListsChangedStepByStepGiveTheWholeComputation) {
+  constexpr int kFrames = 600;
+  std::vector<std::vector<AccentCommand>> lists;
+  lists.push_back({Accent(-10.0f, 20.0f, 0.3f), Accent(100.0f, 140.0f, 0.4f),
+                   Accent(120.0f, 200.0f, -0.2f), Accent(400.0f, 450.0f, 0.25f)});
+  auto list = lists.back();
+  list[1].T2 += 2.0f;
+  lists.push_back(list);
+  std::swap(list[1], list[2]);
+  lists.push_back(list);
+  list.insert(list.begin() + 3, Accent(300.0f, 310.0f, 0.1f));
+  lists.push_back(list);
+  list.push_back(Accent(580.0f, 640.0f, 0.3f));
+  lists.push_back(list);
+  list.erase(list.begin());
+  lists.push_back(list);
+  lists.push_back({});
+  lists.push_back(lists.front());
+  TrialCache cache;
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::vector<float> want(kFrames), got(kFrames, -1.0f);
+    AccentComponent(lists[k], want);
+    CachedAccentComponent(cache, lists[k], got);
     EXPECT_TRUE(SameBits(got, want));
   }
 }

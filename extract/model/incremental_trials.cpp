@@ -242,6 +242,21 @@ void Keep(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> o
   kept.comp.assign(values.begin(), values.end());
 }
 
+// out = the component of list: the kept one, made that of list in place by
+// update(kept list, kept values) (false when nothing changed) and copied; a kept component
+// on another number of frames is first that of no commands.
+template <class Cmd, class Update>
+void FromKept(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> list,
+              std::span<float> out, Update update) {
+  if (kept.comp.size() != out.size()) {
+    kept.list.clear();
+    kept.comp.assign(out.size(), 0.0f);
+  }
+  if (update(std::span<const Cmd>(kept.list), std::span<float>(kept.comp)))
+    kept.list.assign(list.begin(), list.end());
+  std::copy(kept.comp.begin(), kept.comp.end(), out.begin());
+}
+
 }  // namespace
 
 // RunningErrorSum
@@ -503,15 +518,25 @@ IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
     : ctx_(ctx),
       cache_(ctx.cache != nullptr ? *ctx.cache : own_cache_),
       n_(static_cast<long long>(std::min(ctx.phr_comp.size(), ctx.acc_comp.size()))),
-      comp_(static_cast<std::size_t>(n_)),
       shapes_(cache_.accent_shapes) {
+  // The arrays of the search before, whose values are all written before they are read.
+  comp_.swap(cache_.work.comp);
+  base_.swap(cache_.work.base);
+  terms_.swap(cache_.work.terms);
+  comp_.resize(static_cast<std::size_t>(n_));
   // The frames WeightedError reads.
   const long long size = std::min(
       {static_cast<long long>(ctx.target.size()), n_, static_cast<long long>(ctx.weight.size())});
   begin_ = std::max<long long>(ctx.n_f0_start, 0);
   end_ = std::min<long long>(static_cast<long long>(ctx.n_f0_stop) + 1, size);
   if (end_ < begin_) end_ = begin_;
-  terms_.assign(static_cast<std::size_t>(end_ - begin_), 0.0f);
+  terms_.resize(static_cast<std::size_t>(end_ - begin_));
+}
+
+IncrementalTrials::~IncrementalTrials() {
+  comp_.swap(cache_.work.comp);
+  base_.swap(cache_.work.base);
+  terms_.swap(cache_.work.terms);
 }
 
 float IncrementalTrials::Error() const {
@@ -521,10 +546,12 @@ float IncrementalTrials::Error() const {
 
 void IncrementalTrials::FullTerms() {
   // The part of the model the search leaves as it is, added first as ModelAt does.
-  base_.assign(static_cast<std::size_t>(n_), 0.0f);
   if (ctx_.mode == 1) {
+    base_.resize(static_cast<std::size_t>(n_));
     const std::span<const float> other = have_accents_ ? ctx_.phr_comp : ctx_.acc_comp;
     for (long long k = 0; k < n_; ++k) base_[k] = ctx_.ln_fb + other[k];
+  } else {
+    base_.assign(static_cast<std::size_t>(n_), 0.0f);
   }
   ComputeTerms(begin_, end_);
   sum_.Reset(terms_);
@@ -776,15 +803,10 @@ void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents
 
 void CachedAccentComponent(TrialCache& cache, std::span<const AccentCommand> accents,
                            std::span<float> out) {
-  KeptComponent<AccentCommand>& kept = cache.accents;
-  if (kept.comp.size() != out.size()) {
-    // From the component of no commands.
-    std::fill(out.begin(), out.end(), 0.0f);
-    UpdateAccentComponent({}, out, accents, out);
-    Keep(kept, accents, out);
-    return;
-  }
-  if (UpdateAccentComponent(kept.list, kept.comp, accents, out)) Keep(kept, accents, out);
+  FromKept(cache.accents, accents, out,
+           [&](std::span<const AccentCommand> kept_list, std::span<float> values) {
+             return UpdateAccentComponent(kept_list, values, accents, values);
+           });
 }
 
 void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases,
@@ -800,14 +822,11 @@ void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases
 
 void IncrementalTrials::PhrasesFromCache(std::span<const PhraseCommand> phrases,
                                          std::span<float> out) {
-  KeptComponent<PhraseCommand>& kept = cache_.phrases;
-  if (kept.comp.size() != out.size()) {
-    ComputePhraseComponent(phrases, out);
-    Keep(kept, phrases, out);
-    return;
-  }
   const auto table_of = [this](float alpha) -> const PhraseTable& { return TableFor(alpha); };
-  if (UpdatePhraseComponent(kept.list, kept.comp, phrases, out, table_of)) Keep(kept, phrases, out);
+  FromKept(cache_.phrases, phrases, out,
+           [&](std::span<const PhraseCommand> kept_list, std::span<float> values) {
+             return UpdatePhraseComponent(kept_list, values, phrases, values, table_of);
+           });
 }
 
 void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phrases,
@@ -827,26 +846,10 @@ void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phr
     own.push_back(std::move(t));
     return *own.back();
   };
-  KeptComponent<PhraseCommand>& kept = cache.phrases;
-  if (kept.comp.size() != out.size()) {
-    // From the component of no commands.
-    std::fill(out.begin(), out.end(), 0.0f);
-    UpdatePhraseComponent({}, out, phrases, out, table_of);
-    Keep(kept, phrases, out);
-    return;
-  }
-  if (UpdatePhraseComponent(kept.list, kept.comp, phrases, out, table_of)) Keep(kept, phrases, out);
-}
-
-void IncrementalTrials::ComputePhraseComponent(std::span<const PhraseCommand> phrases,
-                                               std::span<float> out) {
-  std::fill(out.begin(), out.end(), 0.0f);
-  const long long n = static_cast<long long>(out.size());
-  for (const PhraseCommand& p : phrases) {
-    const long long from = std::max(TruncFrame(p.T0), 0LL);
-    const long long to = std::min(TruncFrame(p.T0e), n);
-    if (from < to) AddPhrase(p, from, to, out);
-  }
+  FromKept(cache.phrases, phrases, out,
+           [&](std::span<const PhraseCommand> kept_list, std::span<float> values) {
+             return UpdatePhraseComponent(kept_list, values, phrases, values, table_of);
+           });
 }
 
 long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {

@@ -108,6 +108,7 @@ class RunningErrorSum {
 class IncrementalTrials {
  public:
   explicit IncrementalTrials(const SearchContext& ctx);
+  ~IncrementalTrials();
   IncrementalTrials(const IncrementalTrials&) = delete;
   IncrementalTrials& operator=(const IncrementalTrials&) = delete;
 
@@ -168,7 +169,6 @@ class IncrementalTrials {
   void NoteSupport(int changed);
   Span PhraseSupport(const PhraseCommand& p) const;
   const PhraseTable& TableFor(float alpha);
-  void ComputePhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out);
   // out = the phrase component of phrases, from the cache's kept one (CachedPhraseComponent).
   void PhrasesFromCache(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).

@@ -50,6 +50,11 @@ struct TrialCache {
   // Per accent command of the last list searched: most keep their times from search to
   // search, and an amplitude trial leaves the shape as it is.
   std::vector<AccentShape> accent_shapes;
+  // The working arrays of an evaluator, lent to the next one so that each search does not
+  // allocate and clear its own.
+  struct WorkArrays {
+    std::vector<float> comp, base, terms;
+  } work;
 };
 
 }  // namespace extract

@@ -63,6 +63,177 @@ bool SamePhrases(std::span<const PhraseCommand> a, std::span<const PhraseCommand
   return SameList(a, b, SamePhrase);
 }
 
+// The response table of time constant alpha on size entries.
+std::unique_ptr<PhraseTable> MakePhraseTable(float alpha, std::size_t size) {
+  auto t = std::make_unique<PhraseTable>();
+  t->alpha = alpha;
+  t->shape.resize(size);
+  t->decay.resize(size);
+  t->zero = static_cast<long long>(size);
+  for (std::size_t d = 0; d < size; ++d) {
+    const float fd = static_cast<float>(d);
+    t->shape[d] = fd * alpha * alpha;
+    // Once the decay has underflowed to 0 it stays there (-d alpha only falls), and the
+    // slow underflowing exp need not run on for the rest of the contour.
+    t->decay[d] = t->zero < static_cast<long long>(size) ? 0.0f : std::exp(-fd * alpha);
+    if (t->decay[d] == 0.0f && t->zero == static_cast<long long>(size) && alpha > 0.0f)
+      t->zero = static_cast<long long>(d);
+  }
+  t->tiny = t->zero;
+  for (long long d = 0; d < t->zero; ++d) {
+    if (t->decay[d] < FLT_MIN && alpha > 0.0f) {
+      t->tiny = d;
+      break;
+    }
+  }
+  return t;
+}
+
+// Adds the response of p, t its table, on frames [from, to) of out (from >= trunc(T0)).
+void AddPhraseFrom(const PhraseTable& t, const PhraseCommand& p, long long from, long long to,
+                   std::span<float> out) {
+  const long long t0 = TruncFrame(p.T0);
+  if (!std::isfinite(p.Ap) || !std::isfinite(p.alpha)) {
+    // Not a number all along, as PhraseComponent makes it, even where the decay is 0.
+    for (long long j = from; j < to; ++j) {
+      const float d = static_cast<float>(j - t0);
+      out[j] += PhraseValue(p.Ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+    }
+    return;
+  }
+  // Past the table's zero the response is exactly 0 and adds nothing.
+  const long long table_end = std::min(t0 + t.zero, t0 + static_cast<long long>(t.shape.size()));
+  const long long stop = std::min(to, table_end);
+  const float ap = p.Ap;
+  const float* shape = t.shape.data() - t0;
+  const float* decay = t.decay.data() - t0;
+  const long long normal_end = std::min(stop, t0 + t.tiny);
+  if (from < normal_end)
+    AddPhraseValues(out.data() + from, shape + from, decay + from, ap, normal_end - from);
+  // With a subnormal decay the value lies below |100 Ap shape| 2^-126; below half a rounding
+  // unit of the sum it meets (|sum| 2^-25) it leaves the sum as it is. Leaving such values
+  // out spares the slow arithmetic of subnormal numbers and gives the same bits.
+  for (long long j = std::max(from, normal_end); j < stop; ++j) {
+    const float scaled = 100.0f * ap * shape[j];
+    if (std::fabs(scaled) < std::fabs(out[j]) * 0x1p101f) continue;
+    out[j] += scaled * decay[j];
+  }
+  if (t.zero < static_cast<long long>(t.shape.size())) return;
+  for (long long j = std::max(from, stop); j < to; ++j) {
+    const float d = static_cast<float>(j - t0);
+    out[j] += PhraseValue(ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
+  }
+}
+
+struct Frames {
+  long long lo = 0, hi = 0;  // [lo, hi)
+};
+
+// The frames of a component on n frames that AddPhraseFrom(t, p) over the command's support
+// can change: the support, up to the table's zero for a finite amplitude and time constant.
+Frames PhraseCover(const PhraseTable& t, const PhraseCommand& p, long long n) {
+  const long long t0 = TruncFrame(p.T0);
+  Frames f{std::max(t0, 0LL), std::min(TruncFrame(p.T0e), n)};
+  if (t.zero < static_cast<long long>(t.shape.size()) && std::isfinite(p.Ap) &&
+      std::isfinite(p.alpha))
+    f.hi = std::min(f.hi, t0 + t.zero);
+  f.hi = std::max(f.hi, f.lo);
+  return f;
+}
+
+// How far ahead the alignment of two lists looks for a command added or removed.
+constexpr std::size_t kAlignWindow = 8;
+
+// out = the component of list, given kept, that of kept_list on as many frames; cover(c)
+// gives the frames where command c can change a value, add(c, lo, hi, out) adds its
+// response on frames [lo, hi) within them. The lists are aligned in order (equal commands,
+// added and removed ones); a frame that no unaligned command reaches sums the same
+// commands in the same order in both, so it keeps its value, and only the others are
+// summed again, in list order. Returns false when out is kept as it was (every command
+// aligned).
+template <class Cmd, class Same, class Cover, class Add>
+bool UpdateComponent(std::span<const Cmd> kept_list, std::span<const float> kept,
+                     std::span<const Cmd> list, std::span<float> out, Same same, Cover cover,
+                     Add add) {
+  std::vector<Frames> changed;
+  const auto mark = [&](const Cmd& c) {
+    const Frames f = cover(c);
+    if (f.lo < f.hi) changed.push_back(f);
+  };
+  std::size_t i = 0, j = 0;
+  while (i < kept_list.size() && j < list.size()) {
+    if (same(kept_list[i], list[j])) {
+      ++i, ++j;
+      continue;
+    }
+    // The nearest alignment: commands removed before i's match, or added before j's.
+    std::size_t removed = 0, added = 0;
+    for (std::size_t a = 1; a <= kAlignWindow && removed == 0 && added == 0; ++a) {
+      if (i + a < kept_list.size() && same(kept_list[i + a], list[j]))
+        removed = a;
+      else if (j + a < list.size() && same(kept_list[i], list[j + a]))
+        added = a;
+    }
+    if (removed == 0 && added == 0) removed = added = 1;  // a changed command
+    for (std::size_t a = 0; a < removed; ++a) mark(kept_list[i++]);
+    for (std::size_t a = 0; a < added; ++a) mark(list[j++]);
+  }
+  for (; i < kept_list.size(); ++i) mark(kept_list[i]);
+  for (; j < list.size(); ++j) mark(list[j]);
+  if (out.data() != kept.data()) std::copy(kept.begin(), kept.end(), out.begin());
+  if (changed.empty()) return false;
+  std::sort(changed.begin(), changed.end(),
+            [](const Frames& a, const Frames& b) { return a.lo < b.lo; });
+  std::vector<Frames> merged;
+  for (const Frames& f : changed) {
+    if (!merged.empty() && f.lo <= merged.back().hi)
+      merged.back().hi = std::max(merged.back().hi, f.hi);
+    else
+      merged.push_back(f);
+  }
+  for (const Frames& m : merged) std::fill(out.begin() + m.lo, out.begin() + m.hi, 0.0f);
+  for (const Cmd& c : list) {
+    const Frames f = cover(c);
+    auto it = std::partition_point(merged.begin(), merged.end(),
+                                   [&](const Frames& m) { return m.hi <= f.lo; });
+    for (; it != merged.end() && it->lo < f.hi; ++it)
+      add(c, std::max(f.lo, it->lo), std::min(f.hi, it->hi), out);
+  }
+  return true;
+}
+
+// UpdateComponent of phrase commands, table_of(alpha) giving their response tables.
+template <class TableOf>
+bool UpdatePhraseComponent(std::span<const PhraseCommand> kept_list, std::span<const float> kept,
+                           std::span<const PhraseCommand> phrases, std::span<float> out,
+                           TableOf table_of) {
+  const long long n = static_cast<long long>(out.size());
+  return UpdateComponent(
+      kept_list, kept, phrases, out, SamePhrase,
+      [&](const PhraseCommand& p) { return PhraseCover(table_of(p.alpha), p, n); },
+      [&](const PhraseCommand& p, long long lo, long long hi, std::span<float> values) {
+        AddPhraseFrom(table_of(p.alpha), p, lo, hi, values);
+      });
+}
+
+// UpdateComponent of accent commands: each adds AccentValueAt on its support, as
+// AccentComponent does.
+bool UpdateAccentComponent(std::span<const AccentCommand> kept_list, std::span<const float> kept,
+                           std::span<const AccentCommand> accents, std::span<float> out) {
+  const long long n = static_cast<long long>(out.size());
+  return UpdateComponent(
+      kept_list, kept, accents, out, SameAccent,
+      [n](const AccentCommand& a) {
+        Frames f{std::max(TruncFrame(a.T1), 0LL),
+                 std::min(TruncFrame(a.T2) + kAccentTailFrames, n)};
+        f.hi = std::max(f.hi, f.lo);
+        return f;
+      },
+      [](const AccentCommand& a, long long lo, long long hi, std::span<float> values) {
+        for (long long j = lo; j < hi; ++j) values[j] += AccentValueAt(a, j);
+      });
+}
+
 // Keeps values as the whole component of `of`.
 template <class Cmd>
 void Keep(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> of,
@@ -71,17 +242,19 @@ void Keep(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> o
   kept.comp.assign(values.begin(), values.end());
 }
 
-// out = the component of `of`: the kept one if it is that list's on as many frames, else
-// compute(out), which is then kept.
-template <class Cmd, class Same, class Compute>
-void Get(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> of,
-         std::span<float> out, Same same, Compute compute) {
-  if (kept.comp.size() == out.size() && SameList<Cmd>(of, kept.list, same)) {
-    std::copy(kept.comp.begin(), kept.comp.end(), out.begin());
-    return;
+// out = the component of list: the kept one, made that of list in place by
+// update(kept list, kept values) (false when nothing changed) and copied; a kept component
+// on another number of frames is first that of no commands.
+template <class Cmd, class Update>
+void FromKept(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> list,
+              std::span<float> out, Update update) {
+  if (kept.comp.size() != out.size()) {
+    kept.list.clear();
+    kept.comp.assign(out.size(), 0.0f);
   }
-  compute(out);
-  Keep(kept, of, out);
+  if (update(std::span<const Cmd>(kept.list), std::span<float>(kept.comp)))
+    kept.list.assign(list.begin(), list.end());
+  std::copy(kept.comp.begin(), kept.comp.end(), out.begin());
 }
 
 }  // namespace
@@ -345,15 +518,25 @@ IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
     : ctx_(ctx),
       cache_(ctx.cache != nullptr ? *ctx.cache : own_cache_),
       n_(static_cast<long long>(std::min(ctx.phr_comp.size(), ctx.acc_comp.size()))),
-      comp_(static_cast<std::size_t>(n_)),
       shapes_(cache_.accent_shapes) {
+  // The arrays of the search before, whose values are all written before they are read.
+  comp_.swap(cache_.work.comp);
+  base_.swap(cache_.work.base);
+  terms_.swap(cache_.work.terms);
+  comp_.resize(static_cast<std::size_t>(n_));
   // The frames WeightedError reads.
   const long long size = std::min(
       {static_cast<long long>(ctx.target.size()), n_, static_cast<long long>(ctx.weight.size())});
   begin_ = std::max<long long>(ctx.n_f0_start, 0);
   end_ = std::min<long long>(static_cast<long long>(ctx.n_f0_stop) + 1, size);
   if (end_ < begin_) end_ = begin_;
-  terms_.assign(static_cast<std::size_t>(end_ - begin_), 0.0f);
+  terms_.resize(static_cast<std::size_t>(end_ - begin_));
+}
+
+IncrementalTrials::~IncrementalTrials() {
+  comp_.swap(cache_.work.comp);
+  base_.swap(cache_.work.base);
+  terms_.swap(cache_.work.terms);
 }
 
 float IncrementalTrials::Error() const {
@@ -363,10 +546,12 @@ float IncrementalTrials::Error() const {
 
 void IncrementalTrials::FullTerms() {
   // The part of the model the search leaves as it is, added first as ModelAt does.
-  base_.assign(static_cast<std::size_t>(n_), 0.0f);
   if (ctx_.mode == 1) {
+    base_.resize(static_cast<std::size_t>(n_));
     const std::span<const float> other = have_accents_ ? ctx_.phr_comp : ctx_.acc_comp;
     for (long long k = 0; k < n_; ++k) base_[k] = ctx_.ln_fb + other[k];
+  } else {
+    base_.assign(static_cast<std::size_t>(n_), 0.0f);
   }
   ComputeTerms(begin_, end_);
   sum_.Reset(terms_);
@@ -430,7 +615,7 @@ IncrementalTrials::Span IncrementalTrials::PhraseSupport(const PhraseCommand& p)
   return s;
 }
 
-const AccentShape& IncrementalTrials::ShapeOf(std::size_t k) {
+const AccentShape& IncrementalTrials::ShapeOf(std::size_t k, const AccentShape* former) {
   if (shapes_.size() < accents_.size()) shapes_.resize(accents_.size());
   AccentShape& shape = shapes_[k];
   const AccentCommand& a = accents_[k];
@@ -456,8 +641,33 @@ const AccentShape& IncrementalTrials::ShapeOf(std::size_t k) {
   shape.beta = a.beta;
   shape.lo = s.lo;
   shape.g.resize(frames);
-  for (std::size_t j = 0; j < frames; ++j)
-    shape.g[j] = AccentShapeAt(a, s.lo + static_cast<long long>(j));
+  shape.rise.resize(frames);
+  shape.fall.resize(frames);
+  // A trial of one time leaves the step response at the other as it was: its values come
+  // from the former shape where it has them. As AccentShapeAt, term by term.
+  if (former != nullptr && !(former->valid && SameBits(former->beta, a.beta))) former = nullptr;
+  const bool same_rise = former != nullptr && SameBits(former->T1, a.T1);
+  const bool same_fall = former != nullptr && SameBits(former->T2, a.T2);
+  const long long former_lo = former != nullptr ? former->lo : 0;
+  const long long former_hi =
+      former != nullptr ? former_lo + static_cast<long long>(former->g.size()) : 0;
+  for (std::size_t j = 0; j < frames; ++j) {
+    const long long f = s.lo + static_cast<long long>(j);
+    const float fj = static_cast<float>(f);
+    const bool kept = f >= former_lo && f < former_hi;
+    const std::size_t i = kept ? static_cast<std::size_t>(f - former_lo) : 0;
+    const float rise = same_rise && kept ? former->rise[i] : AccentStepResponse(fj - a.T1, a.beta);
+    float fall = 0.0f;
+    float g = rise;
+    if (fj >= a.T2) {
+      fall = same_fall && kept ? former->fall[i] : AccentStepResponse(fj - a.T2, a.beta);
+      g -= fall;
+    }
+    if (g > kAccentCeiling) g = kAccentCeiling;
+    shape.rise[j] = rise;
+    shape.fall[j] = fall;
+    shape.g[j] = g;
+  }
   shape.valid = true;
   return shape;
 }
@@ -472,8 +682,7 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     support_.resize(count);
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
     IndexSupports();
-    Get(cache_.accents, accents_, comp_, SameAccent,
-        [&](std::span<float> out) { AccentComponent(accents_, out); });
+    CachedAccentComponent(cache_, accents_, comp_);
     FullTerms();
     undo_.command = -1;
     return Error();
@@ -530,7 +739,8 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     const long long from = std::max(lo, support_[k].lo), to = std::min(hi, support_[k].hi);
     if (from >= to) continue;
     // AccentValueAt, the amplitude times the shape.
-    const AccentShape& shape = ShapeOf(k);
+    const bool trial = undo_.shape && k == static_cast<std::size_t>(changed);
+    const AccentShape& shape = ShapeOf(k, trial ? &undo_.accent_shape : nullptr);
     const float aa = accents_[k].Aa;
     const float* g = shape.g.data() - shape.lo;
     for (long long j = from; j < to; ++j) comp_[j] += aa * g[j];
@@ -566,27 +776,7 @@ const PhraseTable& IncrementalTrials::TableFor(float alpha) {
       return *t;
     }
   }
-  auto t = std::make_unique<PhraseTable>();
-  t->alpha = alpha;
-  t->shape.resize(size);
-  t->decay.resize(size);
-  t->zero = static_cast<long long>(size);
-  for (std::size_t d = 0; d < size; ++d) {
-    const float fd = static_cast<float>(d);
-    t->shape[d] = fd * alpha * alpha;
-    // Once the decay has underflowed to 0 it stays there (-d alpha only falls), and the
-    // slow underflowing exp need not run on for the rest of the contour.
-    t->decay[d] = t->zero < static_cast<long long>(size) ? 0.0f : std::exp(-fd * alpha);
-    if (t->decay[d] == 0.0f && t->zero == static_cast<long long>(size) && alpha > 0.0f)
-      t->zero = static_cast<long long>(d);
-  }
-  t->tiny = t->zero;
-  for (long long d = 0; d < t->zero; ++d) {
-    if (t->decay[d] < FLT_MIN && alpha > 0.0f) {
-      t->tiny = d;
-      break;
-    }
-  }
+  auto t = MakePhraseTable(alpha, size);
   tables_.push_back(t.get());
   // Tables beyond the shared ones (lists with many time constants) stay with this search.
   if (cache_.phrase_tables.size() < TrialCache::kPhraseTables)
@@ -598,30 +788,7 @@ const PhraseTable& IncrementalTrials::TableFor(float alpha) {
 
 void IncrementalTrials::AddPhrase(const PhraseCommand& p, long long from, long long to,
                                   std::span<float> out) {
-  const PhraseTable& t = TableFor(p.alpha);
-  const long long t0 = TruncFrame(p.T0);
-  // Past the table's zero the response is exactly 0 and adds nothing.
-  const long long table_end = std::min(t0 + t.zero, t0 + static_cast<long long>(t.shape.size()));
-  const long long stop = std::min(to, table_end);
-  const float ap = p.Ap;
-  const float* shape = t.shape.data() - t0;
-  const float* decay = t.decay.data() - t0;
-  const long long normal_end = std::min(stop, t0 + t.tiny);
-  if (from < normal_end)
-    AddPhraseValues(out.data() + from, shape + from, decay + from, ap, normal_end - from);
-  // With a subnormal decay the value lies below |100 Ap shape| 2^-126; below half a rounding
-  // unit of the sum it meets (|sum| 2^-25) it leaves the sum as it is. Leaving such values
-  // out spares the slow arithmetic of subnormal numbers and gives the same bits.
-  for (long long j = std::max(from, normal_end); j < stop; ++j) {
-    const float scaled = 100.0f * ap * shape[j];
-    if (std::fabs(scaled) < std::fabs(out[j]) * 0x1p101f) continue;
-    out[j] += scaled * decay[j];
-  }
-  if (t.zero < static_cast<long long>(t.shape.size())) return;
-  for (long long j = std::max(from, stop); j < to; ++j) {
-    const float d = static_cast<float>(j - t0);
-    out[j] += PhraseValue(ap, d * p.alpha * p.alpha, std::exp(-d * p.alpha));
-  }
+  AddPhraseFrom(TableFor(p.alpha), p, from, to, out);
 }
 
 void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents,
@@ -631,8 +798,15 @@ void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents
     Keep(cache_.accents, accents, out);
     return;
   }
-  Get(cache_.accents, accents, out, SameAccent,
-      [&](std::span<float> values) { AccentComponent(accents, values); });
+  CachedAccentComponent(cache_, accents, out);
+}
+
+void CachedAccentComponent(TrialCache& cache, std::span<const AccentCommand> accents,
+                           std::span<float> out) {
+  FromKept(cache.accents, accents, out,
+           [&](std::span<const AccentCommand> kept_list, std::span<float> values) {
+             return UpdateAccentComponent(kept_list, values, accents, values);
+           });
 }
 
 void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases,
@@ -643,19 +817,39 @@ void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases
     Keep(cache_.phrases, phrases, out);
     return;
   }
-  Get(cache_.phrases, phrases, out, SamePhrase,
-      [&](std::span<float> values) { ComputePhraseComponent(phrases, values); });
+  PhrasesFromCache(phrases, out);
 }
 
-void IncrementalTrials::ComputePhraseComponent(std::span<const PhraseCommand> phrases,
-                                               std::span<float> out) {
-  std::fill(out.begin(), out.end(), 0.0f);
-  const long long n = static_cast<long long>(out.size());
-  for (const PhraseCommand& p : phrases) {
-    const long long from = std::max(TruncFrame(p.T0), 0LL);
-    const long long to = std::min(TruncFrame(p.T0e), n);
-    if (from < to) AddPhrase(p, from, to, out);
-  }
+void IncrementalTrials::PhrasesFromCache(std::span<const PhraseCommand> phrases,
+                                         std::span<float> out) {
+  const auto table_of = [this](float alpha) -> const PhraseTable& { return TableFor(alpha); };
+  FromKept(cache_.phrases, phrases, out,
+           [&](std::span<const PhraseCommand> kept_list, std::span<float> values) {
+             return UpdatePhraseComponent(kept_list, values, phrases, values, table_of);
+           });
+}
+
+void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phrases,
+                           std::span<float> out) {
+  const std::size_t size = out.size() + 1;
+  std::vector<std::unique_ptr<PhraseTable>> own;
+  const auto table_of = [&](float alpha) -> const PhraseTable& {
+    for (const std::shared_ptr<const PhraseTable>& t : cache.phrase_tables)
+      if (SameBits(t->alpha, alpha) && t->shape.size() == size) return *t;
+    for (const std::unique_ptr<PhraseTable>& t : own)
+      if (SameBits(t->alpha, alpha)) return *t;
+    std::unique_ptr<PhraseTable> t = MakePhraseTable(alpha, size);
+    if (cache.phrase_tables.size() < TrialCache::kPhraseTables) {
+      cache.phrase_tables.push_back(std::move(t));
+      return *cache.phrase_tables.back();
+    }
+    own.push_back(std::move(t));
+    return *own.back();
+  };
+  FromKept(cache.phrases, phrases, out,
+           [&](std::span<const PhraseCommand> kept_list, std::span<float> values) {
+             return UpdatePhraseComponent(kept_list, values, phrases, values, table_of);
+           });
 }
 
 long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
@@ -703,8 +897,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
       tail_end_[k] = PhraseTailEnd(phrases_[k]);
     }
     IndexSupports();
-    Get(cache_.phrases, phrases_, comp_, SamePhrase,
-        [&](std::span<float> out) { ComputePhraseComponent(phrases_, out); });
+    PhrasesFromCache(phrases_, comp_);
     exact_phrases_ = true;
     prefix_upto_ = kNoPrefix;
     FullTerms();

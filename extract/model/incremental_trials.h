@@ -108,6 +108,7 @@ class RunningErrorSum {
 class IncrementalTrials {
  public:
   explicit IncrementalTrials(const SearchContext& ctx);
+  ~IncrementalTrials();
   IncrementalTrials(const IncrementalTrials&) = delete;
   IncrementalTrials& operator=(const IncrementalTrials&) = delete;
 
@@ -160,14 +161,16 @@ class IncrementalTrials {
   Span AccentSupport(const AccentCommand& a) const;
   // The shape of accents_[k] on support_[k], computed unless the cache holds it at k or
   // up to kShapeShift places away.
-  const AccentShape& ShapeOf(std::size_t k);
+  // former, when given, is the command's shape before the trial.
+  const AccentShape& ShapeOf(std::size_t k, const AccentShape* former = nullptr);
   static constexpr std::size_t kShapeShift = 4;
   // sorted_ and longest_ of the accent supports, from scratch; after command changed moved.
   void IndexSupports();
   void NoteSupport(int changed);
   Span PhraseSupport(const PhraseCommand& p) const;
   const PhraseTable& TableFor(float alpha);
-  void ComputePhraseComponent(std::span<const PhraseCommand> phrases, std::span<float> out);
+  // out = the phrase component of phrases, from the cache's kept one (CachedPhraseComponent).
+  void PhrasesFromCache(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
   void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
   // Makes prefix_ the sum, in list order, of the commands before command with their tails
@@ -205,5 +208,15 @@ class IncrementalTrials {
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;
 };
+
+// PhraseComponent(phrases, out), from the whole component the cache keeps: where the lists'
+// commands agree its values stay, and only the frames that an added, removed or changed
+// command reaches are summed again (all of them without a kept component on as many
+// frames). The result is kept in place of the cache's component.
+void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phrases,
+                           std::span<float> out);
+// AccentComponent(accents, out) from the cache's kept accent component, likewise.
+void CachedAccentComponent(TrialCache& cache, std::span<const AccentCommand> accents,
+                           std::span<float> out);
 
 }  // namespace extract

@@ -73,7 +73,9 @@ struct Run {
   RunIo io;
   TrialEvaluation evaluation = TrialEvaluation::kIncremental;
   BuildVariant variant = StartVariant();  // where the earlier build differs
-  TrialCache trial_cache;                 // shared by the trial evaluators of its searches
+  // Shared by the trial evaluators of its searches and the stages that need whole
+  // components; it keeps values only and changes no result.
+  mutable TrialCache trial_cache;
   // Commands the fits leave as they are (SearchContext); empty in the default mode.
   std::vector<char> frozen_accents, frozen_phrases;
 };

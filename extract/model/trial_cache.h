@@ -28,6 +28,8 @@ struct AccentShape {
   float T1 = 0.0f, T2 = 0.0f, beta = 0.0f;
   long long lo = 0;
   std::vector<float> g;
+  // The step responses at T1 and, from T2 on, at T2 (0 before), whose difference g is.
+  std::vector<float> rise, fall;
   bool valid = false;
 };
 
@@ -48,6 +50,11 @@ struct TrialCache {
   // Per accent command of the last list searched: most keep their times from search to
   // search, and an amplitude trial leaves the shape as it is.
   std::vector<AccentShape> accent_shapes;
+  // The working arrays of an evaluator, lent to the next one so that each search does not
+  // allocate and clear its own.
+  struct WorkArrays {
+    std::vector<float> comp, base, terms;
+  } work;
 };
 
 }  // namespace extract

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extract/contour_input.h"
+#include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
 
 namespace extract {
@@ -291,8 +292,8 @@ double PolishAmplitudes(Run& run) {
   for (PhraseCommand& p : run.phrases) p.Ap = static_cast<float>(solved[i++].x);
   for (AccentCommand& a : run.accents) a.Aa = static_cast<float>(solved[i++].x);
   if (!run.fixed_fb) run.ln_fb = static_cast<float>(solved[i].x);
-  PhraseComponent(run.phrases, run.phr_comp);
-  AccentComponent(run.accents, run.acc_comp);
+  CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
+  CachedAccentComponent(run.trial_cache, run.accents, run.acc_comp);
   Log(run.io, "polished amplitudes, fmin %f\n", std::exp(run.ln_fb));
   return problem.Error();
 }

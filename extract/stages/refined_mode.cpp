@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "extract/contour_input.h"
+#include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
 #include "extract/stages/amplitude_polish.h"
 #include "extract/stages/phrase_init.h"
@@ -79,8 +80,8 @@ class VoicedResidual {
         residual_(run.lf0.size(), 0.0),
         voiced_(run.lf0.size(), 0) {
     std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
-    PhraseComponent(phrases, phr);
-    AccentComponent(accents, acc);
+    CachedPhraseComponent(run.trial_cache, phrases, phr);
+    CachedAccentComponent(run.trial_cache, accents, acc);
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
       if (!IsVoiced(run, k)) continue;
@@ -673,12 +674,38 @@ bool BestLead(const VoicedResidual& residual, const PhraseCommand& p, long long 
   bool found = false;
   const long long lo = onset - static_cast<long long>(kMaxOnsetLead / p.alpha);
   const long long hi = onset - static_cast<long long>(kMinOnsetLead / p.alpha);
+  // The unit responses of the leads differ in where they start only: after its peak a
+  // response only falls, so one response from d = 0 to the end of its tail serves them all.
+  const bool falls = p.alpha > 0.0f && std::isfinite(p.alpha);
+  const long long te = std::min(TruncFrame(p.T0e), n);
+  std::vector<double> unit_values;
+  if (falls) {
+    PhraseCommand unit = p;
+    unit.Ap = 1.0f;
+    const float peak = 1.0f / p.alpha;
+    for (long long d = 0; d < te - lo; ++d) {
+      const PhraseSample s = SamplePhrase(unit, static_cast<float>(d), peak);
+      if (s.ended) break;
+      unit_values.push_back(s.value);
+    }
+  }
+  const long long tail = static_cast<long long>(unit_values.size());
+  std::vector<double> own;
   for (long long t0 = lo; t0 <= hi; ++t0) {
     PhraseCommand unit = p;
     unit.T0 = static_cast<float>(t0);
     unit.Ap = 1.0f;
     Reach reach;
-    std::vector<double> v = PhraseResponse(unit, n, reach);
+    std::span<const double> v;
+    if (falls) {
+      // PhraseResponse of unit: frames from max(t0, 0) until the tail or the command ends.
+      reach.lo = std::max(t0, 0LL);
+      const long long d0 = reach.lo - t0, d1 = std::min(tail, te - t0);
+      if (d0 < d1) v = std::span<const double>(unit_values).subspan(d0, d1 - d0);
+    } else {
+      own = PhraseResponse(unit, n, reach);
+      v = own;
+    }
     // Ap minimising the residual error: sum r v / sum v v over the voiced frames.
     double rv = 0.0, vv = 0.0;
     residual.Products(reach.lo, v, rv, vv);
@@ -1172,8 +1199,8 @@ void RefinedBaseFrequency(Run& run) {
 double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
                    const std::vector<AccentCommand>& accents, int& n) {
   std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
-  PhraseComponent(phrases, phr);
-  AccentComponent(accents, acc);
+  CachedPhraseComponent(run.trial_cache, phrases, phr);
+  CachedAccentComponent(run.trial_cache, accents, acc);
   double sum = 0.0;
   n = 0;
   const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
@@ -1189,8 +1216,8 @@ double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
 std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_frames) {
   const int n_frames = static_cast<int>(run.lf0_spline.size());
   std::vector<float> phr(n_frames), acc(n_frames);
-  PhraseComponent(run.phrases, phr);
-  AccentComponent(run.accents, acc);
+  CachedPhraseComponent(run.trial_cache, run.phrases, phr);
+  CachedAccentComponent(run.trial_cache, run.accents, acc);
   std::vector<char> in_pause(n_frames, 0);
   for (const Pause& p : run.pauses)
     for (int k = std::max(static_cast<int>(p.start) + 1, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
 #include "extract/model/trial_evaluator.h"
 #include "extract/stages/refined_mode.h"
@@ -361,8 +362,8 @@ void SetVoicingWeights(Run& run) {
 }
 
 void RecomputeComponents(Run& run) {
-  PhraseComponent(run.phrases, run.phr_comp);
-  AccentComponent(run.accents, run.acc_comp);
+  CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
+  CachedAccentComponent(run.trial_cache, run.accents, run.acc_comp);
 }
 
 // The joint fits search the base frequency only in auto mode.
@@ -410,7 +411,7 @@ void SeparatePhraseFit(Run& run) {
   static constexpr SearchStep kSteps[] = {{Search::kAp, "nach Ap:    delta %f\n"},
                                           {Search::kT0, "nach T0:    delta %f\n"}};
   SetUnitWeights(run);
-  PhraseComponent(run.phrases, run.phr_comp);
+  CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
   Log(run.io, "delta f %f\n",
       WeightedError(run.n_f0_start, run.n_f0_stop, run.lfc, run.phr_comp, run.weight));
   InitPhraseSearch(run.phrases);

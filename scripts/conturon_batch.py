@@ -769,7 +769,8 @@ class Batch:
             if signals[0] > 1:  # a second time: the running files end now
                 for pid, _, _ in workers_of.values():
                     try:
-                        os.kill(pid, signal.SIGTERM)
+                        if pid:
+                            os.kill(pid, signal.SIGTERM)
                     except OSError:
                         pass
 
@@ -789,35 +790,21 @@ class Batch:
             w[1] = None
 
         old = [signal.signal(s, stop) for s in (signal.SIGINT, signal.SIGTERM)]
+        first = None
         try:
-            for n in range(workers):
-                task_r, task_w = os.pipe()
-                result_r, result_w = os.pipe()
-                sys.stdout.flush()
-                sys.stderr.flush()
-                pid = os.fork()
-                if pid == 0:
-                    code = 1
-                    try:
-                        os.close(task_w)
-                        os.close(result_r)
-                        for fd, w in workers_of.items():
-                            os.close(fd)
-                            if w[1] is not None:
-                                os.close(w[1])
-                        self.work_here(todo, job, os.path.join(stage, str(n)), task_r, result_w)
-                        code = 0
-                    except BaseException:
-                        import traceback
-                        traceback.print_exc()
-                    finally:
-                        sys.stderr.flush()
-                        os._exit(code)
-                os.close(task_r)
-                os.close(result_w)
-                workers_of[result_r] = [pid, task_w, None]
+            # All pipes first, each worker's first file in its pipe: the workers then start
+            # one another (see start_workers) and take it at once.
+            pipes = [os.pipe() + os.pipe() for _ in range(workers)]
+            for task_r, task_w, result_r, result_w in pipes:
+                workers_of[result_r] = [None, task_w, None]
                 poller.register(result_r, select.POLLIN)
                 hand_out(workers_of[result_r])
+            sys.stdout.flush()
+            sys.stderr.flush()
+            first = self.start_workers(0, workers - 1, pipes, todo, job, stage)
+            for task_r, _, _, result_w in pipes:
+                os.close(task_r)
+                os.close(result_w)
             left = set(workers_of)
             while left:
                 # Restarted after a signal (its handler only counts it).
@@ -833,8 +820,12 @@ class Batch:
                             os.close(w[1])
                             w[1] = None
                         continue
+                    row = marshal.loads(row)
+                    if "pid" in row:  # a worker's first word: who it is
+                        w[0] = row["pid"]
+                        continue
                     item = todo[w[2]][1]
-                    for name, value in marshal.loads(row).items():
+                    for name, value in row.items():
                         setattr(item, name, value)
                     progress.step()
                     hand_out(w)
@@ -843,10 +834,8 @@ class Batch:
                 if w[1] is not None:  # an error of this script: the running files end first
                     os.close(w[1])
                 os.close(fd)
-                try:
-                    os.waitpid(w[0], 0)
-                except ChildProcessError:
-                    pass
+            if first is not None:
+                os.waitpid(first, 0)  # the others are its descendants
             for s, handler in zip((signal.SIGINT, signal.SIGTERM), old):
                 signal.signal(s, handler)
             try:
@@ -856,6 +845,34 @@ class Batch:
                 shutil.rmtree(stage, ignore_errors=True)
         if signals[0]:
             self.interrupted = True
+
+    def start_workers(self, n, last, pipes, todo, job, stage):
+        """Forks worker n, which first forks workers n + 1 ... last in turn (by halves, so
+        that the last of many starts after a few forks, not after all of them), then
+        keeps only its own pipes and works. Returns the process id of worker n."""
+        pid = os.fork()
+        if pid:
+            return pid
+        code = 1
+        try:
+            lo = n + 1
+            while lo <= last:
+                half = (last - lo + 2) // 2
+                self.start_workers(lo, lo + half - 1, pipes, todo, job, stage)
+                lo += half
+            task_r, _, _, result_w = pipes[n]
+            for fds in pipes:
+                for fd in fds:
+                    if fd not in (task_r, result_w):
+                        os.close(fd)
+            self.work_here(todo, job, os.path.join(stage, str(n)), task_r, result_w)
+            code = 0
+        except BaseException:
+            import traceback
+            traceback.print_exc()
+        finally:
+            sys.stderr.flush()
+            os._exit(code)
 
     def work_here(self, todo, job, work, tasks, results):
         """A worker of run_here: runs the files whose numbers come from tasks, one after
@@ -877,6 +894,14 @@ class Batch:
         devnull = os.open(os.devnull, os.O_RDONLY)
         # The extraction runs file after file in one process of this worker.
         server = self.job.Server()
+
+        def send(row):
+            row = marshal.dumps(row)
+            message = memoryview(len(row).to_bytes(4, "little") + row)
+            while message:
+                message = message[os.write(results, message):]
+
+        send({"pid": os.getpid()})
         while True:
             head = read_exactly(tasks, 4)
             if len(head) < 4:
@@ -902,10 +927,7 @@ class Batch:
             except StopIteration as done:
                 self.finish(item, work, done.value)
             empty(work)
-            row = marshal.dumps({name: getattr(item, name) for name in ROW_FIELDS})
-            message = memoryview(len(row).to_bytes(4, "little") + row)
-            while message:
-                message = message[os.write(results, message):]
+            send({name: getattr(item, name) for name in ROW_FIELDS})
         server.close()
         for f in scratch:
             f.close()

@@ -254,20 +254,26 @@ TEST(RefinedAccuracy, ShortAccentsTakeThePlaceOfWeakLongOnes) {
   }
 }
 
+// Contura on a fixture with `phrases` phrase commands and `falls` falls: each of them found
+// where it belongs, as many accents as there are, at most one of them out of place.
+void ExpectEveryFallFound(const char* fixture, int phrases, int falls) {
+  const Score contura = Evaluate(kContura, {fixture});
+  EXPECT_EQ(contura.phrase.truth, phrases);
+  EXPECT_EQ(contura.phrase.found, phrases);
+  EXPECT_EQ(contura.phrase.matched, phrases);
+  EXPECT_EQ(contura.falls.truth, falls);
+  EXPECT_EQ(contura.falls.found, falls);
+  EXPECT_EQ(contura.falls.matched, falls);
+  EXPECT_EQ(contura.accent.found, contura.accent.truth);
+  EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+}
+
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with four
 // falls. Contura used to put the base 1.9 semitones low and read the fall at 4 s as a
 // rise on each side of it, with a second phrase command to lift the level; read from the
 // level the contour dwells at, each fall is one negative command.
 TEST(RefinedAccuracy, ConturaReadsAFallBetweenRisesAsOneFall) {
-  const Score contura = Evaluate(kContura, {"fall_between_rises"});
-  EXPECT_EQ(contura.phrase.truth, 1);
-  EXPECT_EQ(contura.phrase.found, 1);
-  EXPECT_EQ(contura.phrase.matched, 1);
-  EXPECT_EQ(contura.falls.truth, 4);
-  EXPECT_EQ(contura.falls.matched, 4);
-  EXPECT_EQ(contura.falls.found, 4);
-  EXPECT_EQ(contura.accent.found, contura.accent.truth);
-  EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+  ExpectEveryFallFound("fall_between_rises", 1, 4);
 }
 
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), its voicing
@@ -276,15 +282,7 @@ TEST(RefinedAccuracy, ConturaReadsAFallBetweenRisesAsOneFall) {
 // falls as rises; held in the lead window before the first voiced frame, the command
 // leaves the onset to the falls.
 TEST(RefinedAccuracy, ConturaFindsFallsAtTheVoicingOnset) {
-  const Score contura = Evaluate(kContura, {"fall_at_voicing_onset"});
-  EXPECT_EQ(contura.phrase.truth, 2);
-  EXPECT_EQ(contura.phrase.found, 2);
-  EXPECT_EQ(contura.phrase.matched, 2);
-  EXPECT_EQ(contura.falls.truth, 7);
-  EXPECT_EQ(contura.falls.found, 7);
-  EXPECT_EQ(contura.falls.matched, 7);
-  EXPECT_EQ(contura.accent.found, contura.accent.truth);
-  EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+  ExpectEveryFallFound("fall_at_voicing_onset", 2, 7);
 }
 
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to

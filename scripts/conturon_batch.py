@@ -911,7 +911,7 @@ class Batch:
             try:
                 step = next(road)
                 while True:
-                    served = step.name == "extract"
+                    served = step.name == "extract" and server.usable
                     try:
                         running[0] = (server.start_step if served else self.job.start_step)(
                             step, work, scratch, devnull)
@@ -923,7 +923,8 @@ class Batch:
                     else:
                         code = os.waitstatus_to_exitcode(os.waitpid(running[0], 0)[1])
                     running[0] = None
-                    step = road.send(self.job.end_step(step, code, scratch))
+                    if code is not None:  # else the step again, by a program of its own
+                        step = road.send(self.job.end_step(step, code, scratch))
             except StopIteration as done:
                 self.finish(item, work, done.value)
             empty(work)

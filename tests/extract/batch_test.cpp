@@ -294,6 +294,34 @@ TEST(Batch, EachFileKeepsItsOwnErrorOutput) {
   }
 }
 
+// The workers run the extraction of all their files in one Conturon (--serve); a build
+// that does not know --serve (it prints its usage) runs each file by itself instead.
+TEST(Batch, AnExtractionThatDoesNotServeRunsEachFileItself) {
+  TempDir d;
+  MakeContours(d.path().string(), {"a", "b", "c"});
+  ASSERT_EQ(
+      RunBatch({"-j", "1", "a.f0_ascii", "b.f0_ascii", "c.f0_ascii"}, d.path().string()).status, 0);
+  std::map<std::string, std::string> served;
+  for (const char* stem : {"a", "b", "c"})
+    served[stem] = ReadText(d.File(std::string(stem) + ".PAC"));
+  const std::string older = d.File("older");
+  WriteText(older,
+            "#!/bin/sh\n"
+            "if [ \"$1\" = --serve ]; then echo 'Unknown option --serve'; exit 255; fi\n"
+            "exec \"" +
+                ConturonPath() + "\" \"$@\"\n");
+  fs::permissions(older, fs::perms::owner_all);
+  const ProgramResult r = RunBatch({"-j", "1", "--conturon", older, "--filter", kFilter,
+                                    "a.f0_ascii", "b.f0_ascii", "c.f0_ascii"},
+                                   d.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("3 files: 3 done, 0 skipped, 0 failed\n"));
+  for (const auto& [stem, pac] : served) {
+    SCOPED_TRACE(stem);
+    EXPECT_EQ(ReadText(d.File(stem + ".PAC")), pac);
+  }
+}
+
 TEST(Batch, UsageErrors) {
   TempDir d;
   MakeContours(d.path().string(), {"a"});

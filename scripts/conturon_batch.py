@@ -40,16 +40,17 @@ current allocation (a shared file system). Options of GNU parallel can be given 
 environment variable PARALLEL, the ssh command in PARALLEL_SSH.
 """
 
-import argparse
 import marshal
 import math
 import os
-import re
 import select
-import signal
 import sys
 import types
 import time
+
+# The C module under signal, which would import enum (and re) only to name the signals:
+# several milliseconds at every start, before the first file.
+import _signal as signal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Beside this script in the source tree; in the data folder of an installation.
@@ -63,7 +64,6 @@ NO_COMMANDS_STATUS = 2
 # What a worker of run_here sends back of each file.
 ROW_FIELDS = ("state", "status", "step", "times", "error", "last_line", "phrases", "accents",
               "fb", "frames")
-FINAL_LINE = re.compile(r"\*{7}total_delta (\S+) = (\S+)")
 RECORDING_EXTS = {".wav", ".wave", ".flac", ".aif", ".aiff", ".aifc", ".ogg", ".oga",
                   ".opus", ".mp3", ".au", ".snd", ".caf", ".w64", ".rf64", ".nist",
                   ".sph", ".voc"}
@@ -75,6 +75,8 @@ BUILT = {"Conturon": "extract", "Contura": "extract", "wav2f0": "wav2f0",
          "tierconv": "tierconv", "pacconv": "pacconv", "Pitchwright": "editor/view",
          "pwresynth": "editor/tools"}
 SEMITONES_PER_LN = 12 / math.log(2)
+# Characters that would split a table cell or row.
+TSV_BLANKS = str.maketrans("\t\r\n", "   ")
 
 
 def which(name):
@@ -110,8 +112,78 @@ def load_job_module():
 
 def parse_int(text):
     """The integer at the start of text, as Conturon reads its entry and exit points."""
-    m = re.match(r"\s*([+-]?\d+)", text)
-    return int(m.group(1)) if m else 0
+    text = text.lstrip()
+    sign = text[:1] if text[:1] in "+-" else ""
+    digits = text[len(sign):]
+    end = next((k for k, c in enumerate(digits) if not ("0" <= c <= "9")), len(digits))
+    return int(sign + digits[:end]) if end else 0
+
+
+def _option(*flags, **keywords):
+    return flags, keywords
+
+
+def option_table():
+    """The options, as argparse's add_argument takes them: (flags, keywords) pairs."""
+    return [
+        _option("paths", nargs="*", metavar="FOLDER|FILE",
+                help="recordings, Pitch, PitchTier or f0_ascii files, or folders of them"),
+        _option("--from", dest="from_file", metavar="LIST",
+                help="read more paths from LIST, one per line ('-': standard input)"),
+        _option("-l", "--label-ext", metavar="EXT",
+                help="label file extension: x.EXT goes with x"),
+        _option("--tier", metavar="N|NAME",
+                help="labels from this interval tier of x.TextGrid (number from 1, or name)"),
+        _option("--mode", choices=("default", "refined", "contura"), default="refined",
+                help="extraction: default (Conturon), refined (Conturon --refined, the "
+                     "most accurate; the default) or contura (Contura, with falls)"),
+        _option("--f0", choices=("praat", "builtin"),
+                help="F0 of recordings by Praat (the default when it is installed) or by "
+                     "wav2f0's built-in tracker"),
+        _option("--f0-range", nargs=2, metavar=("MIN", "MAX"), default=["80", "400"],
+                help="F0 range in Hz (default 80 400)"),
+        _option("--redo-f0", action="store_true",
+                help="compute F0 again even where x.f0_ascii or x.Pitch exists"),
+        _option("--out", metavar="DIR",
+                help="write the results under DIR, mirroring the input tree, and the "
+                     "corpus tables into DIR (default: beside each file, no tables)"),
+        _option("--tables", metavar="DIR", help="write the corpus tables into DIR"),
+        _option("--figures", choices=("pdf", "svg", "png"),
+                help="a figure of each recording with its model (Pitchwright --figure)"),
+        _option("--resynth", action="store_true",
+                help="each recording resynthesised with its model (pwresynth): x.resynth.wav"),
+        _option("--entry", default="0", help="Conturon's entry point (default 0)"),
+        _option("--exit", default="4", help="Conturon's exit point (default 4)"),
+        _option("--error", default="0.0001",
+                help="convergence threshold (default 0.0001)"),
+        _option("--fb", default="auto", help="base frequency in Hz, or auto (default)"),
+        _option("--alpha", default="2", help="phrase time constant in 1/s (default 2)"),
+        _option("-j", "--jobs", metavar="N",
+                help="jobs per machine (default: one per core)"),
+        _option("-S", "--sshlogin", action="append", default=[], metavar="LOGIN",
+                help="GNU parallel's --sshlogin (repeatable; ':' is this machine)"),
+        _option("--slf", "--sshloginfile", dest="slf", action="append", default=[],
+                metavar="FILE", help="GNU parallel's --sshloginfile (repeatable)"),
+        _option("--slurm", action="store_true",
+                help="run the jobs with srun in the current Slurm allocation"),
+        _option("--resume", action="store_true",
+                help="skip files whose PAC file is newer than their input"),
+        _option("--table", default="syl_data.dat", metavar="FILE",
+                help="merged syllable table (default: syl_data.dat here); "
+                     "replaced, written only with labels"),
+        _option("--remote-dir", metavar="NAME",
+                help="the work folder under the login folder of other machines "
+                     "(default: .conturon-batch-HOST-RANDOM); removed at the end"),
+        _option("--version", action="store_true",
+                help="print the name and version and exit"),
+        _option("--conturon", default=find_program("Conturon", "CONTURON"), metavar="PATH",
+                help="the Conturon program (default: beside this script, this build's, "
+                     "or on the PATH; Contura and the other programs beside it)"),
+        _option("--praat", default=which("praat"), metavar="PATH",
+                help="the Praat program (default: praat on the PATH)"),
+        _option("--filter", metavar="PATH",
+                help="the filter file (default: beside Conturon, else here)"),
+    ]
 
 
 def terminal_columns():
@@ -129,103 +201,133 @@ def terminal_columns():
     return columns or 80
 
 
-class HelpFormatter(argparse.RawDescriptionHelpFormatter):
-    def __init__(self, prog):
-        super().__init__(prog, width=terminal_columns() - 2)
+def full_parser(table):
+    """The argparse parser of the options: for help, usage errors and the forms that
+    quick_parse leaves to it."""
+    import argparse
 
+    class HelpFormatter(argparse.RawDescriptionHelpFormatter):
+        def __init__(self, prog):
+            super().__init__(prog, width=terminal_columns() - 2)
 
-def parse_args(argv):
     p = argparse.ArgumentParser(
         prog="conturon-batch",
         description=__doc__.split("\n\n", 2)[2],
         formatter_class=HelpFormatter,
         usage="%(prog)s [options] FOLDER|FILE...")
-    p.add_argument("paths", nargs="*", metavar="FOLDER|FILE",
-                   help="recordings, Pitch, PitchTier or f0_ascii files, or folders of them")
-    p.add_argument("--from", dest="from_file", metavar="LIST",
-                   help="read more paths from LIST, one per line ('-': standard input)")
-    p.add_argument("-l", "--label-ext", metavar="EXT",
-                   help="label file extension: x.EXT goes with x")
-    p.add_argument("--tier", metavar="N|NAME",
-                   help="labels from this interval tier of x.TextGrid (number from 1, or name)")
-    p.add_argument("--mode", choices=("default", "refined", "contura"), default="refined",
-                   help="extraction: default (Conturon), refined (Conturon --refined, the "
-                        "most accurate; the default) or contura (Contura, with falls)")
-    p.add_argument("--f0", choices=("praat", "builtin"),
-                   help="F0 of recordings by Praat (the default when it is installed) or by "
-                        "wav2f0's built-in tracker")
-    p.add_argument("--f0-range", nargs=2, metavar=("MIN", "MAX"), default=["80", "400"],
-                   help="F0 range in Hz (default 80 400)")
-    p.add_argument("--redo-f0", action="store_true",
-                   help="compute F0 again even where x.f0_ascii or x.Pitch exists")
-    p.add_argument("--out", metavar="DIR",
-                   help="write the results under DIR, mirroring the input tree, and the "
-                        "corpus tables into DIR (default: beside each file, no tables)")
-    p.add_argument("--tables", metavar="DIR", help="write the corpus tables into DIR")
-    p.add_argument("--figures", choices=("pdf", "svg", "png"),
-                   help="a figure of each recording with its model (Pitchwright --figure)")
-    p.add_argument("--resynth", action="store_true",
-                   help="each recording resynthesised with its model (pwresynth): x.resynth.wav")
-    p.add_argument("--entry", default="0", help="Conturon's entry point (default 0)")
-    p.add_argument("--exit", default="4", help="Conturon's exit point (default 4)")
-    p.add_argument("--error", default="0.0001",
-                   help="convergence threshold (default 0.0001)")
-    p.add_argument("--fb", default="auto", help="base frequency in Hz, or auto (default)")
-    p.add_argument("--alpha", default="2", help="phrase time constant in 1/s (default 2)")
-    p.add_argument("-j", "--jobs", metavar="N",
-                   help="jobs per machine (default: one per core)")
-    p.add_argument("-S", "--sshlogin", action="append", default=[], metavar="LOGIN",
-                   help="GNU parallel's --sshlogin (repeatable; ':' is this machine)")
-    p.add_argument("--slf", "--sshloginfile", dest="slf", action="append", default=[],
-                   metavar="FILE", help="GNU parallel's --sshloginfile (repeatable)")
-    p.add_argument("--slurm", action="store_true",
-                   help="run the jobs with srun in the current Slurm allocation")
-    p.add_argument("--resume", action="store_true",
-                   help="skip files whose PAC file is newer than their input")
-    p.add_argument("--table", default="syl_data.dat", metavar="FILE",
-                   help="merged syllable table (default: syl_data.dat here); "
-                        "replaced, written only with labels")
-    p.add_argument("--remote-dir", metavar="NAME",
-                   help="the work folder under the login folder of other machines "
-                        "(default: .conturon-batch-HOST-RANDOM); removed at the end")
-    p.add_argument("--version", action="store_true",
-                   help="print the name and version and exit")
-    p.add_argument("--conturon", default=find_program("Conturon", "CONTURON"), metavar="PATH",
-                   help="the Conturon program (default: beside this script, this build's, "
-                        "or on the PATH; Contura and the other programs beside it)")
-    p.add_argument("--praat", default=which("praat"), metavar="PATH",
-                   help="the Praat program (default: praat on the PATH)")
-    p.add_argument("--filter", metavar="PATH",
-                   help="the filter file (default: beside Conturon, else here)")
-    a = p.parse_args(argv)
+    for flags, keywords in table:
+        p.add_argument(*flags, **keywords)
+    return p
+
+
+def quick_parse(argv, table):
+    """The arguments as argparse would read them, for the plain forms a batch is started
+    with: options written in full (a value after "=" or as the next argument; short ones
+    also joined to it), one run of paths. None for anything else (help, an abbreviation,
+    an unknown option, a value that starts with "-" or is not among the choices, "--"):
+    argparse then reads them and tells what is wrong. Spares importing argparse, and
+    with it re and enum, at every start."""
+    values, options = {}, {}
+    for flags, keywords in table:
+        if not flags[0].startswith("-"):
+            values[flags[0]] = []
+            continue
+        long_names = [f for f in flags if f.startswith("--")]
+        dest = keywords.get("dest") or long_names[0][2:].replace("-", "_")
+        action = keywords.get("action", "store")
+        default = keywords.get("default", False if action == "store_true" else None)
+        values[dest] = list(default) if isinstance(default, list) else default
+        for f in flags:
+            options[f] = (dest, action, keywords.get("nargs"), keywords.get("choices"))
+    paths_ended = False
+    k = 0
+    while k < len(argv):
+        arg = argv[k]
+        k += 1
+        if arg == "-" or not arg.startswith("-"):
+            if paths_ended:
+                return None
+            values["paths"].append(arg)
+            continue
+        paths_ended = bool(values["paths"])
+        if arg.startswith("--"):
+            name, eq, rest = arg.partition("=")
+            joined = rest if eq else None
+        else:
+            name, rest = arg[:2], arg[2:]
+            if "=" in rest:
+                return None
+            joined = rest or None
+        if name not in options:
+            return None
+        dest, action, nargs, choices = options[name]
+        if action == "store_true":
+            if joined is not None:
+                return None
+            values[dest] = True
+            continue
+        count = nargs or 1
+        if joined is not None:
+            if count != 1:
+                return None
+            given = [joined]
+        else:
+            given = argv[k:k + count]
+            if len(given) < count or any(g.startswith("-") for g in given):
+                return None
+            k += count
+        if choices and any(g not in choices for g in given):
+            return None
+        value = given if nargs else given[0]
+        if action == "append":
+            values[dest].append(value)
+        else:
+            values[dest] = value
+    return types.SimpleNamespace(**values)
+
+
+def parse_args(argv):
+    """The arguments and the function that ends the batch with a usage error."""
+    table = option_table()
+    parser = []
+
+    def error(message):
+        if not parser:
+            parser.append(full_parser(table))
+        parser[0].error(message)
+
+    a = quick_parse(argv, table)
+    if a is None:
+        parser.append(full_parser(table))
+        a = parser[0].parse_args(argv)
     if a.label_ext is not None and (a.label_ext == "" or "/" in a.label_ext):
-        p.error("the label extension must be a file name extension, such as lab")
+        error("the label extension must be a file name extension, such as lab")
     if a.tier is not None:
         if a.label_ext not in (None, "lab"):
-            p.error("--tier converts the tier into x.lab; -l takes no other extension then")
+            error("--tier converts the tier into x.lab; -l takes no other extension then")
         if a.tier == "":
-            p.error("--tier takes a number from 1 or a tier name")
+            error("--tier takes a number from 1 or a tier name")
         a.label_ext = "lab"
     if a.remote_dir is not None and (a.remote_dir in ("", ".", "..") or "/" in a.remote_dir):
-        p.error("--remote-dir takes a folder name, without /")
+        error("--remote-dir takes a folder name, without /")
     if a.resume and parse_int(a.entry) in (2, 3, 4):
-        p.error("--resume runs full runs only; entry points 2, 3 and 4 read the PAC file")
+        error("--resume runs full runs only; entry points 2, 3 and 4 read the PAC file")
     for v in a.f0_range:
         try:
             ok = float(v) > 0
         except ValueError:
             ok = False
         if not ok:
-            p.error(f"--f0-range takes two frequencies in Hz, got {v}")
+            error(f"--f0-range takes two frequencies in Hz, got {v}")
     if float(a.f0_range[0]) >= float(a.f0_range[1]):
-        p.error("--f0-range: MIN must lie below MAX")
+        error("--f0-range: MIN must lie below MAX")
     if a.slurm and (a.sshlogin or a.slf):
-        p.error("--slurm takes the machines of the allocation; leave out -S and --slf")
+        error("--slurm takes the machines of the allocation; leave out -S and --slf")
     if a.f0 is None:
         a.f0 = "praat" if a.praat else "builtin"
     elif a.f0 == "praat" and not a.praat:
-        p.error("--f0 praat: Praat not found (give --praat)")
-    return a, p
+        error("--f0 praat: Praat not found (give --praat)")
+    return a, error
 
 
 class Item:
@@ -481,10 +583,12 @@ def pac_complete(path):
     return data.endswith(b"\n") and sum(1 for line in lines[13:] if line.strip()) >= commands
 
 
-def read_console(item, text):
+def read_console(item, text, final_lines):
+    """The last line and final error of a run's console text (final_lines: the job
+    module's)."""
     lines = [line for line in text.splitlines() if line.strip()]
     item.last_line = lines[-1].strip() if lines else ""
-    finals = FINAL_LINE.findall(text)
+    finals = final_lines(text)
     item.error = finals[-1][0] if finals else None
 
 
@@ -517,6 +621,7 @@ def slurm_tasks():
     """The number of tasks the allocation can run at once."""
     if os.environ.get("SLURM_NTASKS", "").isdigit():
         return int(os.environ["SLURM_NTASKS"])
+    import re
     total = 0
     for part in os.environ.get("SLURM_JOB_CPUS_PER_NODE", "").split(","):
         m = re.fullmatch(r"(\d+)(?:\(x(\d+)\))?", part.strip())
@@ -713,7 +818,7 @@ class Batch:
                 try:
                     with open(item.file(".console.txt"), encoding="utf-8",
                               errors="replace") as f:
-                        read_console(item, f.read())
+                        read_console(item, f.read(), self.job.final_lines)
                 except OSError:
                     pass
             else:
@@ -1244,7 +1349,7 @@ def fmt(v, digits):
 
 
 def tsv_cell(text):
-    return re.sub(r"[\t\r\n]", " ", text)
+    return text.translate(TSV_BLANKS)
 
 
 def read_tsv(path):
@@ -1305,13 +1410,13 @@ def version(conturon):
 
 
 def main(argv):
-    args, parser = parse_args(argv)
+    args, error = parse_args(argv)
     if args.version:
         print(f"conturon-batch (Pitchwright) {version(args.conturon)}")
         return 0
     items = collect(args)
     if not items:
-        parser.error("no recordings, Pitch, PitchTier or f0_ascii files given")
+        error("no recordings, Pitch, PitchTier or f0_ascii files given")
     # The base name becomes line 1 of the PAC file; a line break there would move every
     # count of the header to the wrong line.
     broken = [item for item in items if has_line_break(item.path)]
@@ -1320,15 +1425,15 @@ def main(argv):
             print(f"conturon-batch: {shown(item.path)}: the file name holds a line break, "
                   "which would split the first line of its PAC file; rename it",
                   file=sys.stderr)
-        parser.error(f"{len(broken)} file name(s) with a line break; nothing was run")
+        error(f"{len(broken)} file name(s) with a line break; nothing was run")
     if not os.path.isfile(args.conturon):
-        parser.error(f"Conturon not found: {args.conturon} (give --conturon)")
+        error(f"Conturon not found: {args.conturon} (give --conturon)")
     batch = Batch(args, items)
     if not os.path.isfile(batch.filter_path()):
-        parser.error(f"filter file not found: {batch.filter_path()} (give --filter)")
+        error(f"filter file not found: {batch.filter_path()} (give --filter)")
     for name, path in batch.needed_tools():
         if not path or not os.path.isfile(path):
-            parser.error(f"{name} not found: {path} (install the toolkit, or put it beside "
+            error(f"{name} not found: {path} (install the toolkit, or put it beside "
                          "Conturon)")
     batch.run()
     failed = batch.summary()

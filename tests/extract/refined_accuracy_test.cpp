@@ -288,10 +288,10 @@ TEST(RefinedAccuracy, ConturaFindsFallsAtTheVoicingOnset) {
 }
 
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), without
-// falls, the second phrase command before the voicing after a pause (1.9 to 2.25 s).
-// Contura's first reading had no
-// command there and lifted the level with rises, and won on the criterion; offered the
-// command the dwelling fit keeps at that onset, it reads the phrase and its accents.
+// falls, its second phrase command before the voicing after a pause (1.9 to 2.25 s).
+// Contura's first reading had no command there, lifted the level with rises and won on the
+// criterion; offered the command the dwelling fit keeps at that onset, it reads the phrase
+// and its accents.
 TEST(RefinedAccuracy, ConturaTakesThePhraseCommandAfterAPause) {
   const Score contura = Evaluate(kContura, {"phrase_after_pause"});
   EXPECT_EQ(contura.phrase.truth, 2);

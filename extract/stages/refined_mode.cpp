@@ -919,6 +919,30 @@ void KeepPhrasesAtOnsets(Run& run) {
   KeepUnmarked(run.phrases, drop);
 }
 
+// Every onset without a command gets one at the usual lead; the dwelling fit solves its
+// amplitude with the others and drops it when weak.
+void AddPhrasesAtBareOnsets(Run& run) {
+  const PhraseCommand like = run.phrases.back();
+  std::vector<PhraseCommand> added;
+  for (const long long o : VoicingOnsets(run)) {
+    bool near = false;
+    for (const PhraseCommand& p : run.phrases)
+      near =
+          near || std::llabs(TruncFrame(p.T0 + kUsualOnsetLead / p.alpha) - o) <= kOnsetReachFrames;
+    PhraseCommand q = like;
+    q.T0 = static_cast<float>(o) - kUsualOnsetLead / q.alpha;
+    q.onset = static_cast<float>(o);
+    if (near || q.T0 <= run.phrases.front().T0) continue;
+    added.push_back(q);
+  }
+  if (added.empty()) return;
+  const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
+  std::vector<PhraseCommand> merged;
+  std::merge(run.phrases.begin(), run.phrases.end(), added.begin(), added.end(),
+             std::back_inserter(merged), by_t0);
+  run.phrases = std::move(merged);
+}
+
 // The first phrase command starts the voicing: in the levelled reading it keeps the lead
 // window before the first voiced frame (at the usual lead when it lies outside), so that
 // it cannot lie early with a fall at the onset making up for it. True when it moved.
@@ -939,6 +963,7 @@ bool HoldFirstPhraseAtVoicing(Run& run) {
 bool FitDwellingBase(Run& run) {
   KeepPhrasesAtOnsets(run);
   if (run.phrases.empty()) return false;
+  AddPhrasesAtBareOnsets(run);
   HoldFirstPhraseAtVoicing(run);
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<long long> frames;
@@ -1283,6 +1308,35 @@ bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
   return !weak.empty();
 }
 
+// The first reading may have lifted the level after a pause with rises: it is offered the
+// phrase commands the dwelling fit keeps at onsets where it has none, and the steps after
+// judge them as their own.
+void OfferOnsetPhrases(Run& run, const std::vector<PhraseCommand>& at_onsets) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  const auto usual = [](const PhraseCommand& p) {
+    return TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+  };
+  std::vector<Reach> changed;
+  std::vector<PhraseCommand> added;
+  for (std::size_t i = 1; i < at_onsets.size(); ++i) {
+    const PhraseCommand& q = at_onsets[i];
+    bool near = false;
+    for (const PhraseCommand& p : run.phrases)
+      near = near || std::llabs(usual(p) - usual(q)) <= kOnsetReachFrames;
+    if (near || q.T0 <= run.phrases.front().T0) continue;
+    Log(run.io, "offering the phrase command at T0 %f Ap %f\n", q.T0, q.Ap);
+    added.push_back(q);
+    changed.push_back(MovedReach(q, n));
+  }
+  if (added.empty()) return;
+  const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
+  std::vector<PhraseCommand> merged;
+  std::merge(run.phrases.begin(), run.phrases.end(), added.begin(), added.end(),
+             std::back_inserter(merged), by_t0);
+  run.phrases = std::move(merged);
+  LocalRefit(run, changed);
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it.
@@ -1338,10 +1392,12 @@ void RefinedPostFit(Run& run) {
   // where the contour dwells, with rises above it and falls below; the criterion keeps
   // the better of the two.
   Run levelled = run;
+  const bool dwelling = FitDwellingBase(levelled);
   // Both readings hold the first phrase command at the voicing; the refits below take it in.
   if (!run.phrases.empty()) HoldFirstPhraseAtVoicing(run);
+  if (dwelling) OfferOnsetPhrases(run, levelled.phrases);
   PostFitSteps(run);
-  if (!FitDwellingBase(levelled)) return;
+  if (!dwelling) return;
   levelled.accents.clear();
   const std::vector<AccentCommand> falls = ResidualAccents(levelled, -1, kMinFallFrames);
   levelled.accents = ResidualAccents(levelled, +1, kMinRiseFrames);

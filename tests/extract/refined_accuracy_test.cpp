@@ -285,6 +285,21 @@ TEST(RefinedAccuracy, ConturaFindsFallsAtTheVoicingOnset) {
   ExpectEveryFallFound("fall_at_voicing_onset", 2, 7);
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), without
+// falls, its second phrase command before the voicing after a pause (1.9 to 2.25 s).
+// Contura's first reading had no command there, lifted the level with rises and won on the
+// criterion; offered the command the dwelling fit keeps at that onset, it reads the phrase
+// and its accents.
+TEST(RefinedAccuracy, ConturaTakesThePhraseCommandAfterAPause) {
+  const Score contura = Evaluate(kContura, {"phrase_after_pause"});
+  EXPECT_EQ(contura.phrase.truth, 2);
+  EXPECT_EQ(contura.phrase.found, 2);
+  EXPECT_EQ(contura.phrase.matched, 2);
+  EXPECT_EQ(contura.falls.found, 0);
+  EXPECT_EQ(contura.accent.found, contura.accent.truth);
+  EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

@@ -173,9 +173,9 @@ class IncrementalTrials {
   void PhrasesFromCache(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
   void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
-  // Makes prefix_ the sum, in list order, of the commands before command with their tails
-  // left out as in the trials.
-  void PrefixUpTo(int command);
+  // Makes prefix_ on frames [lo, hi) the sum, in list order, of the commands before
+  // command with their tails left out as in the trials.
+  void PrefixUpTo(int command, long long lo, long long hi);
   // Frame after which the response of p stays below kPhraseTailTolerance.
   long long PhraseTailEnd(const PhraseCommand& p);
 
@@ -204,6 +204,8 @@ class IncrementalTrials {
   static constexpr int kNoPrefix = 1 << 30;
   std::vector<float> prefix_;    // see PrefixUpTo
   int prefix_upto_ = kNoPrefix;  // prefix_ holds the commands before this one
+  // on frames [prefix_lo_, prefix_hi_); the others are left from before.
+  long long prefix_lo_ = 0, prefix_hi_ = 0;
   std::vector<const PhraseTable*> tables_;
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;

@@ -267,8 +267,14 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
   offsets_.assign(count + 1, 0);
   irregular_.assign((count + 63) / 64, 0);
   ties_.assign(irregular_.size(), 0);
+  // Nothing to journal and no offsets yet: each block is only described.
   float s = 0.0f;
-  for (std::size_t b = 0; b < count; ++b) s = SumBlock(terms, b, s);
+  for (std::size_t b = 0; b < count; ++b) {
+    const float in = s;
+    const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
+    for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
+    DescribeBlock(terms, b, in, s);
+  }
   journal_.clear();
 }
 
@@ -397,6 +403,11 @@ void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, fl
   change.is_block = true;
   change.block = blocks_[b];
   journal_.push_back(change);
+  DescribeBlock(terms, b, in, out);
+}
+
+void RunningErrorSum::DescribeBlock(std::span<const float> terms, std::size_t b, float in,
+                                    float out) {
   Block& block = blocks_[b];
   block.in = in;
   bool regular = BinadeOf(in, block.bottom);

@@ -74,6 +74,8 @@ class RunningErrorSum {
   void SumBlocksFromTheirInputs(std::span<const float> terms, std::span<const std::size_t> blocks);
   // Stores block b as summed from in to out, with its marks.
   void StoreBlock(std::span<const float> terms, std::size_t b, float in, float out);
+  // The same without a pending offset or the journal.
+  void DescribeBlock(std::span<const float> terms, std::size_t b, float in, float out);
   // The pending offset of block b, in rounding units of its binade.
   std::int64_t Offset(std::size_t b) const;
   void AddOffset(std::size_t first, std::size_t last, std::int64_t units);

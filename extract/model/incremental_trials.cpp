@@ -881,34 +881,30 @@ long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
   return lo < size ? t0 + lo : n_ + 1;
 }
 
-void IncrementalTrials::PrefixUpTo(int command, long long lo, long long hi) {
-  // A trial reads the frames from its command on, so the prefix is kept on the frames of
-  // the trials only: each frame sums the same commands in the same order as over all of
-  // them, wherever it starts.
-  const auto add = [&](int k, long long from, long long to) {
-    from = std::max(from, support_[k].lo);
-    to = std::min({to, support_[k].hi, tail_end_[k]});
-    if (from < to) AddPhrase(phrases_[k], from, to, prefix_);
-  };
+void IncrementalTrials::PrefixUpTo(int command, long long lo) {
   if (prefix_.size() != static_cast<std::size_t>(n_)) {
-    prefix_.resize(static_cast<std::size_t>(n_));
+    prefix_.assign(static_cast<std::size_t>(n_), 0.0f);
+    prefix_written_ = 0;
     prefix_upto_ = kNoPrefix;
   }
-  if (prefix_upto_ > command || lo < prefix_lo_ || lo >= prefix_hi_) {
-    prefix_upto_ = command;
-    prefix_lo_ = prefix_hi_ = lo;
+  if (prefix_upto_ > command || lo < prefix_lo_) {
+    std::fill(prefix_.begin() + lo, prefix_.begin() + std::max(lo, prefix_written_), 0.0f);
+    prefix_upto_ = 0;
   }
-  // The searches go through the list in order, so the prefix mostly grows by one command.
+  // A trial reads the frames from lo on, and the later ones of the search mostly from
+  // further on: the commands are added there only, which leaves out most of those whose
+  // tails end before (the frozen ones of a local refit). Each frame sums the same commands
+  // in the same order as over the whole contour.
   prefix_lo_ = lo;
-  const long long kept_hi = std::min(prefix_hi_, hi);
-  for (int k = prefix_upto_; k < command; ++k) add(k, prefix_lo_, kept_hi);
-  prefix_upto_ = command;
-  prefix_hi_ = kept_hi;
-  if (hi > prefix_hi_) {
-    std::fill(prefix_.begin() + prefix_hi_, prefix_.begin() + hi, 0.0f);
-    for (int k = 0; k < command; ++k) add(k, prefix_hi_, hi);
-    prefix_hi_ = hi;
+  // The searches go through the list in order, so the prefix mostly grows by one command.
+  for (int k = prefix_upto_; k < command; ++k) {
+    const long long from = std::max(support_[k].lo, lo),
+                    to = std::min(support_[k].hi, tail_end_[k]);
+    if (from >= to) continue;
+    AddPhrase(phrases_[k], from, to, prefix_);
+    prefix_written_ = std::max(prefix_written_, to);
   }
+  prefix_upto_ = command;
 }
 
 float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int changed) {
@@ -966,7 +962,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
 
   // The covering commands in list order; their tails below the tolerance are left out.
   // The sum of those before the changed one is the same for all its trials.
-  PrefixUpTo(changed, lo, hi);
+  PrefixUpTo(changed, lo);
   std::copy(prefix_.begin() + lo, prefix_.begin() + hi, comp_.begin() + lo);
   for (std::size_t k = static_cast<std::size_t>(changed); k < count; ++k) {
     // With supports starting in list order, the later commands start past hi.

@@ -175,9 +175,9 @@ class IncrementalTrials {
   void PhrasesFromCache(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
   void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
-  // Makes prefix_ on frames [lo, hi) the sum, in list order, of the commands before
+  // Makes prefix_ on the frames from lo on the sum, in list order, of the commands before
   // command with their tails left out as in the trials.
-  void PrefixUpTo(int command, long long lo, long long hi);
+  void PrefixUpTo(int command, long long lo);
   // Frame after which the response of p stays below kPhraseTailTolerance.
   long long PhraseTailEnd(const PhraseCommand& p);
 
@@ -204,10 +204,10 @@ class IncrementalTrials {
   long long longest_ = 0;
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
   static constexpr int kNoPrefix = 1 << 30;
-  std::vector<float> prefix_;    // see PrefixUpTo
-  int prefix_upto_ = kNoPrefix;  // prefix_ holds the commands before this one
-  // on frames [prefix_lo_, prefix_hi_); the others are left from before.
-  long long prefix_lo_ = 0, prefix_hi_ = 0;
+  std::vector<float> prefix_;     // see PrefixUpTo
+  int prefix_upto_ = kNoPrefix;   // prefix_ holds the commands before this one
+  long long prefix_lo_ = 0;       // on the frames from this one on
+  long long prefix_written_ = 0;  // and is 0 from this one on
   std::vector<const PhraseTable*> tables_;
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;

@@ -20,7 +20,7 @@ constexpr double kMadScale = 1.4826;
 constexpr int kReweightRounds = 3;
 // Conjugate-gradient steps per solve, and the drop of the gradient's square that ends it.
 constexpr int kMaxSolveSteps = 400;
-constexpr double kSolveTolerance = 1e-20;
+constexpr double kSolveTolerance = 1e-14;
 // Solves, each after pinning the amplitude that reached its bound first.
 constexpr int kMaxActiveRounds = 30;
 

@@ -267,8 +267,14 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
   offsets_.assign(count + 1, 0);
   irregular_.assign((count + 63) / 64, 0);
   ties_.assign(irregular_.size(), 0);
+  // Nothing to journal and no offsets yet: each block is only described.
   float s = 0.0f;
-  for (std::size_t b = 0; b < count; ++b) s = SumBlock(terms, b, s);
+  for (std::size_t b = 0; b < count; ++b) {
+    const float in = s;
+    const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
+    for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
+    DescribeBlock(terms, b, in, s);
+  }
   journal_.clear();
 }
 
@@ -397,6 +403,11 @@ void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, fl
   change.is_block = true;
   change.block = blocks_[b];
   journal_.push_back(change);
+  DescribeBlock(terms, b, in, out);
+}
+
+void RunningErrorSum::DescribeBlock(std::span<const float> terms, std::size_t b, float in,
+                                    float out) {
   Block& block = blocks_[b];
   block.in = in;
   bool regular = BinadeOf(in, block.bottom);
@@ -870,15 +881,28 @@ long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
   return lo < size ? t0 + lo : n_ + 1;
 }
 
-void IncrementalTrials::PrefixUpTo(int command) {
-  if (prefix_upto_ > command || prefix_.size() != static_cast<std::size_t>(n_)) {
+void IncrementalTrials::PrefixUpTo(int command, long long lo) {
+  if (prefix_.size() != static_cast<std::size_t>(n_)) {
     prefix_.assign(static_cast<std::size_t>(n_), 0.0f);
+    prefix_written_ = 0;
+    prefix_upto_ = kNoPrefix;
+  }
+  if (prefix_upto_ > command || lo < prefix_lo_) {
+    std::fill(prefix_.begin() + lo, prefix_.begin() + std::max(lo, prefix_written_), 0.0f);
     prefix_upto_ = 0;
   }
+  // A trial reads the frames from lo on, and the later ones of the search mostly from
+  // further on: the commands are added there only, which leaves out most of those whose
+  // tails end before (the frozen ones of a local refit). Each frame sums the same commands
+  // in the same order as over the whole contour.
+  prefix_lo_ = lo;
   // The searches go through the list in order, so the prefix mostly grows by one command.
   for (int k = prefix_upto_; k < command; ++k) {
-    const long long from = support_[k].lo, to = std::min(support_[k].hi, tail_end_[k]);
-    if (from < to) AddPhrase(phrases_[k], from, to, prefix_);
+    const long long from = std::max(support_[k].lo, lo),
+                    to = std::min(support_[k].hi, tail_end_[k]);
+    if (from >= to) continue;
+    AddPhrase(phrases_[k], from, to, prefix_);
+    prefix_written_ = std::max(prefix_written_, to);
   }
   prefix_upto_ = command;
 }
@@ -938,7 +962,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
 
   // The covering commands in list order; their tails below the tolerance are left out.
   // The sum of those before the changed one is the same for all its trials.
-  PrefixUpTo(changed);
+  PrefixUpTo(changed, lo);
   std::copy(prefix_.begin() + lo, prefix_.begin() + hi, comp_.begin() + lo);
   for (std::size_t k = static_cast<std::size_t>(changed); k < count; ++k) {
     // With supports starting in list order, the later commands start past hi.

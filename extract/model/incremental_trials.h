@@ -74,6 +74,8 @@ class RunningErrorSum {
   void SumBlocksFromTheirInputs(std::span<const float> terms, std::span<const std::size_t> blocks);
   // Stores block b as summed from in to out, with its marks.
   void StoreBlock(std::span<const float> terms, std::size_t b, float in, float out);
+  // The same without a pending offset or the journal.
+  void DescribeBlock(std::span<const float> terms, std::size_t b, float in, float out);
   // The pending offset of block b, in rounding units of its binade.
   std::int64_t Offset(std::size_t b) const;
   void AddOffset(std::size_t first, std::size_t last, std::int64_t units);
@@ -173,9 +175,9 @@ class IncrementalTrials {
   void PhrasesFromCache(std::span<const PhraseCommand> phrases, std::span<float> out);
   // Adds the response of p on frames [from, to) of out (from >= trunc(T0)).
   void AddPhrase(const PhraseCommand& p, long long from, long long to, std::span<float> out);
-  // Makes prefix_ the sum, in list order, of the commands before command with their tails
-  // left out as in the trials.
-  void PrefixUpTo(int command);
+  // Makes prefix_ on the frames from lo on the sum, in list order, of the commands before
+  // command with their tails left out as in the trials.
+  void PrefixUpTo(int command, long long lo);
   // Frame after which the response of p stays below kPhraseTailTolerance.
   long long PhraseTailEnd(const PhraseCommand& p);
 
@@ -202,8 +204,10 @@ class IncrementalTrials {
   long long longest_ = 0;
   std::vector<long long> tail_end_;  // per phrase command: PhraseTailEnd
   static constexpr int kNoPrefix = 1 << 30;
-  std::vector<float> prefix_;    // see PrefixUpTo
-  int prefix_upto_ = kNoPrefix;  // prefix_ holds the commands before this one
+  std::vector<float> prefix_;     // see PrefixUpTo
+  int prefix_upto_ = kNoPrefix;   // prefix_ holds the commands before this one
+  long long prefix_lo_ = 0;       // on the frames from this one on
+  long long prefix_written_ = 0;  // and is 0 from this one on
   std::vector<const PhraseTable*> tables_;
   std::vector<std::unique_ptr<PhraseTable>> own_tables_;
   Undo undo_;

@@ -20,7 +20,7 @@ constexpr double kMadScale = 1.4826;
 constexpr int kReweightRounds = 3;
 // Conjugate-gradient steps per solve, and the drop of the gradient's square that ends it.
 constexpr int kMaxSolveSteps = 400;
-constexpr double kSolveTolerance = 1e-20;
+constexpr double kSolveTolerance = 1e-14;
 // Solves, each after pinning the amplitude that reached its bound first.
 constexpr int kMaxActiveRounds = 30;
 
@@ -164,7 +164,36 @@ class Problem {
   }
   // out = B' u.
   void ApplyTransposed(const std::vector<double>& u, std::vector<double>& out) const {
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
+    // Four columns at a time: each sum takes its terms in its own order, and each addition
+    // waits for the one before it in its own column only.
+    constexpr std::size_t kAtOnce = 4;
+    const std::size_t m = columns_.size();
+    std::size_t i = 0;
+    for (; i + kAtOnce <= m; i += kAtOnce) {
+      const std::uint32_t* at[kAtOnce];
+      const double* w[kAtOnce];
+      std::size_t size[kAtOnce];
+      double sum[kAtOnce];
+      for (std::size_t t = 0; t < kAtOnce; ++t) {
+        const Entries& e = entries_[i + t];
+        at[t] = e.at.data();
+        w[t] = e.weighted.data();
+        size[t] = columns_[i + t].free ? e.at.size() : 0;
+        sum[t] = 0.0;
+      }
+      const std::size_t common = *std::min_element(size, size + kAtOnce);
+      for (std::size_t j = 0; j < common; ++j) {
+        sum[0] += w[0][j] * u[at[0][j]];
+        sum[1] += w[1][j] * u[at[1][j]];
+        sum[2] += w[2][j] * u[at[2][j]];
+        sum[3] += w[3][j] * u[at[3][j]];
+      }
+      for (std::size_t t = 0; t < kAtOnce; ++t) {
+        for (std::size_t j = common; j < size[t]; ++j) sum[t] += w[t][j] * u[at[t][j]];
+        out[i + t] = sum[t] * columns_[i + t].scale;
+      }
+    }
+    for (; i < m; ++i) {
       const Column& c = columns_[i];
       double sum = 0.0;
       if (c.free) {

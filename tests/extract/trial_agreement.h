@@ -304,6 +304,52 @@ TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
   }
 }
 
+// A local refit's phrase search: most commands frozen, their tails reaching the trials of
+// the free ones, times moved both ways and a search that goes back to an earlier command.
+TEST(IncrementalTrials, PhraseTrialsBetweenFrozenCommandsGiveTheReferenceErrors) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    TrialFixture f(6000, mode);
+    std::vector<PhraseCommand> list;
+    for (int i = 0; i < 30; ++i) {
+      PhraseCommand p;
+      p.T0 = 10.0f + 190.0f * i + 0.3f * i;
+      p.T0e = 5999.0f;
+      p.Ap = 0.1f + 0.04f * (i % 4);
+      p.alpha = i % 5 == 2 ? 0.01f : 0.02f;
+      list.push_back(p);
+    }
+    const SearchContext ref_ctx = f.Reference();
+    TrialEvaluator reference(ref_ctx);
+    IncrementalTrials incremental(f.ctx);
+    ASSERT_EQ(incremental.Phrases(list, -1), reference.Phrases(list, -1));
+    int exact = 0, trials = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+      // The free commands of this pass; the last pass goes back to command 4.
+      for (int i :
+           pass < 2 ? std::vector<int>{4, 5, 12, 21, 22, 29} : std::vector<int>{21, 4, 12}) {
+        SCOPED_TRACE("pass " + std::to_string(pass) + " command " + std::to_string(i));
+        for (float move : {-3.0f, 2.5f, -1.0f}) {
+          const PhraseCommand saved = list[i];
+          list[i].T0 += move;
+          if (pass == 1) list[i].Ap += 0.01f * move;
+          const float e_inc = incremental.Phrases(list, i);
+          const float e_ref = reference.Phrases(list, i);
+          // Tails below 1e-12 are left out until the search ends.
+          ASSERT_NEAR(e_inc, e_ref, 1e-6f * e_ref);
+          exact += e_inc == e_ref;
+          ++trials;
+          if (move > 0.0f) {
+            list[i] = saved;
+            ASSERT_EQ(incremental.Phrases(list, i), reference.Phrases(list, i));
+          }
+        }
+      }
+    }
+    EXPECT_GE(exact, trials * 9 / 10);
+  }
+}
+
 // Whole components of long contours: responses that decay into subnormal numbers, and
 // the same lists on contours of other lengths, which must not take each other's values.
 TEST(IncrementalTrials, WholeComponentsAreTheReferenceOnes) {

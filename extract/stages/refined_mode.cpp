@@ -649,6 +649,8 @@ bool PruneByCriterion(Run& run, std::vector<Reach>& changed,
 // the others. The command then keeps its lead window in the later fits (onset).
 constexpr long long kOnsetGapFrames = 25;    // unvoiced frames before an onset
 constexpr long long kOnsetReachFrames = 60;  // how far a command's usual lead may miss
+constexpr float kFaintOnsetAa = 0.07f;
+constexpr float kFaintOnsetFrames = 20.0f;
 constexpr float kMinMoveFrames = 3.0f;
 
 // First voiced frames after kOnsetGapFrames unvoiced ones, in time order.
@@ -1308,6 +1310,28 @@ bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
   return !weak.empty();
 }
 
+// A faint accent starting at an onset after a pause is most often the phrase command's
+// own shape missing the contour for a few frames: it goes, and the refit takes its place.
+bool DropFaintOnsetAccents(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  std::vector<int> faint;
+  for (std::size_t i = 0; i < run.accents.size(); ++i) {
+    const AccentCommand& a = run.accents[i];
+    if (std::fabs(a.Aa) >= kFaintOnsetAa) continue;
+    const bool at_onset = std::any_of(onsets.begin(), onsets.end(), [&](long long o) {
+      return std::fabs(a.T1 - static_cast<float>(o)) <= kFaintOnsetFrames;
+    });
+    if (!at_onset) continue;
+    faint.push_back(static_cast<int>(i));
+    changed.push_back(AccentReach(a, n));
+    Log(run.io, "deleting faint accent %i at an onset, T1 %f Aa %f\n", static_cast<int>(i), a.T1,
+        a.Aa);
+  }
+  DeleteAccents(run.accents, faint);
+  return !faint.empty();
+}
+
 // The first reading may have lifted the level after a pause with rises: it is offered the
 // phrase commands the dwelling fit keeps at onsets where it has none, and the steps after
 // judge them as their own.
@@ -1411,6 +1435,11 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "criterion %f, at the dwelling level %f\n", first, second);
   if (second < first - kLevelledMargin * std::log(static_cast<double>(run.lf0.size() + 1)))
     run = std::move(levelled);
+  std::vector<Reach> changed;
+  if (DropFaintOnsetAccents(run, changed)) {
+    LocalRefit(run, changed, true);
+    PolishFinal(run);
+  }
 }
 
 }  // namespace extract

@@ -1361,6 +1361,48 @@ void OfferOnsetPhrases(Run& run, const std::vector<PhraseCommand>& at_onsets) {
   LocalRefit(run, changed);
 }
 
+// The first reading, kept, may still have lifted the level after a pause with rises where
+// the levelled reading has a phrase command: the command is tried there with the levelled
+// reading's accents up to its next phrase command in place of the first's, and the
+// criterion keeps the better.
+void SpliceLevelledOnsets(Run& run, const Run& levelled) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  const auto usual = [](const PhraseCommand& p) {
+    return TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+  };
+  for (std::size_t i = 1; i < levelled.phrases.size(); ++i) {
+    const PhraseCommand& q = levelled.phrases[i];
+    bool near = false;
+    for (const PhraseCommand& p : run.phrases)
+      near = near || std::llabs(usual(p) - usual(q)) <= kOnsetReachFrames;
+    if (near || q.T0 <= run.phrases.front().T0) continue;
+    const float lo = q.T0;
+    const float hi = i + 1 < levelled.phrases.size() ? levelled.phrases[i + 1].T0
+                                                     : std::numeric_limits<float>::infinity();
+    const auto within = [&](const AccentCommand& a) { return a.T1 >= lo && a.T1 < hi; };
+    Run trial = run;
+    std::vector<Reach> changed;
+    for (const AccentCommand& a : trial.accents)
+      if (within(a)) changed.push_back(AccentReach(a, n));
+    std::erase_if(trial.accents, within);
+    for (const AccentCommand& a : levelled.accents)
+      if (within(a) && InsertAccent(trial.accents, a)) changed.push_back(AccentReach(a, n));
+    auto at = std::upper_bound(
+        trial.phrases.begin(), trial.phrases.end(), q,
+        [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; });
+    trial.phrases.insert(at, q);
+    changed.push_back(MovedReach(q, n));
+    LocalRefit(trial, changed);
+    const double before = CommandCriterion(run), after = CommandCriterion(trial);
+    Log(run.io, "splicing the levelled reading at T0 %f: criterion %f, before %f\n", q.T0, after,
+        before);
+    if (after < before) {
+      PolishFinal(trial);
+      run = std::move(trial);
+    }
+  }
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it.
@@ -1435,6 +1477,8 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "criterion %f, at the dwelling level %f\n", first, second);
   if (second < first - kLevelledMargin * std::log(static_cast<double>(run.lf0.size() + 1)))
     run = std::move(levelled);
+  else
+    SpliceLevelledOnsets(run, levelled);
   std::vector<Reach> changed;
   if (DropFaintOnsetAccents(run, changed)) {
     LocalRefit(run, changed, true);

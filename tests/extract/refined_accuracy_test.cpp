@@ -301,6 +301,16 @@ TEST(RefinedAccuracy, ConturaTakesThePhraseCommandAfterAPause) {
 }
 
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
+// falls, two of them after a pause (3.75 s). Contura kept its first reading, which had no
+// phrase command after the pause and read the falls there as rises; the levelled reading's
+// command and accents, tried in that stretch, fit better on the criterion.
+TEST(RefinedAccuracy, ConturaReadsTheFallsAfterAPause) {
+  ExpectEveryFallFound("falls_after_pause", 2, 3);
+  const Score contura = Evaluate(kContura, {"falls_after_pause"});
+  EXPECT_EQ(contura.accent.matched, contura.accent.truth);
+}
+
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
 // falls and a pause before 1.5 s. Contura kept a faint rise (Aa 0.06) where the voicing
 // starts again, standing in for a few frames the second phrase command missed; it goes,
 // and every command found is a true one.

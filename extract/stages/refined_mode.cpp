@@ -1392,14 +1392,18 @@ void SpliceLevelledOnsets(Run& run, const Run& levelled) {
         [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; });
     trial.phrases.insert(at, q);
     changed.push_back(MovedReach(q, n));
+    // Pruned as the run will be; polished only when kept.
     LocalRefit(trial, changed);
+    PruneFinalRecording(trial, changed);
+    if (!changed.empty()) LocalRefit(trial, changed);
     const double before = CommandCriterion(run), after = CommandCriterion(trial);
     Log(run.io, "splicing the levelled reading at T0 %f: criterion %f, before %f\n", q.T0, after,
         before);
-    if (after < before) {
-      PolishFinal(trial);
-      run = std::move(trial);
-    }
+    int nv = 0;
+    const double error = VoicedError(run, run.phrases, run.accents, nv);
+    if (after >= before || VoicedError(trial, trial.phrases, trial.accents, nv) > error) continue;
+    PolishFinal(trial);
+    if (VoicedError(trial, trial.phrases, trial.accents, nv) <= error) run = std::move(trial);
   }
 }
 

@@ -649,6 +649,8 @@ bool PruneByCriterion(Run& run, std::vector<Reach>& changed,
 // the others. The command then keeps its lead window in the later fits (onset).
 constexpr long long kOnsetGapFrames = 25;    // unvoiced frames before an onset
 constexpr long long kOnsetReachFrames = 60;  // how far a command's usual lead may miss
+constexpr float kFaintOnsetAa = 0.07f;
+constexpr float kFaintOnsetFrames = 20.0f;
 constexpr float kMinMoveFrames = 3.0f;
 
 // First voiced frames after kOnsetGapFrames unvoiced ones, in time order.
@@ -1308,6 +1310,28 @@ bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
   return !weak.empty();
 }
 
+// A faint accent starting at an onset after a pause is most often the phrase command's
+// own shape missing the contour for a few frames: it goes, and the refit takes its place.
+bool DropFaintOnsetAccents(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  std::vector<int> faint;
+  for (std::size_t i = 0; i < run.accents.size(); ++i) {
+    const AccentCommand& a = run.accents[i];
+    if (std::fabs(a.Aa) >= kFaintOnsetAa) continue;
+    const bool at_onset = std::any_of(onsets.begin(), onsets.end(), [&](long long o) {
+      return std::fabs(a.T1 - static_cast<float>(o)) <= kFaintOnsetFrames;
+    });
+    if (!at_onset) continue;
+    faint.push_back(static_cast<int>(i));
+    changed.push_back(AccentReach(a, n));
+    Log(run.io, "deleting faint accent %i at an onset, T1 %f Aa %f\n", static_cast<int>(i), a.T1,
+        a.Aa);
+  }
+  DeleteAccents(run.accents, faint);
+  return !faint.empty();
+}
+
 // The first reading may have lifted the level after a pause with rises: it is offered the
 // phrase commands the dwelling fit keeps at onsets where it has none, and the steps after
 // judge them as their own.
@@ -1335,6 +1359,52 @@ void OfferOnsetPhrases(Run& run, const std::vector<PhraseCommand>& at_onsets) {
              std::back_inserter(merged), by_t0);
   run.phrases = std::move(merged);
   LocalRefit(run, changed);
+}
+
+// The first reading, kept, may still have lifted the level after a pause with rises where
+// the levelled reading has a phrase command: the command is tried there with the levelled
+// reading's accents up to its next phrase command in place of the first's, and the
+// criterion keeps the better.
+void SpliceLevelledOnsets(Run& run, const Run& levelled) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  const auto usual = [](const PhraseCommand& p) {
+    return TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+  };
+  for (std::size_t i = 1; i < levelled.phrases.size(); ++i) {
+    const PhraseCommand& q = levelled.phrases[i];
+    bool near = false;
+    for (const PhraseCommand& p : run.phrases)
+      near = near || std::llabs(usual(p) - usual(q)) <= kOnsetReachFrames;
+    if (near || q.T0 <= run.phrases.front().T0) continue;
+    const float lo = q.T0;
+    const float hi = i + 1 < levelled.phrases.size() ? levelled.phrases[i + 1].T0
+                                                     : std::numeric_limits<float>::infinity();
+    const auto within = [&](const AccentCommand& a) { return a.T1 >= lo && a.T1 < hi; };
+    Run trial = run;
+    std::vector<Reach> changed;
+    for (const AccentCommand& a : trial.accents)
+      if (within(a)) changed.push_back(AccentReach(a, n));
+    std::erase_if(trial.accents, within);
+    for (const AccentCommand& a : levelled.accents)
+      if (within(a) && InsertAccent(trial.accents, a)) changed.push_back(AccentReach(a, n));
+    auto at = std::upper_bound(
+        trial.phrases.begin(), trial.phrases.end(), q,
+        [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; });
+    trial.phrases.insert(at, q);
+    changed.push_back(MovedReach(q, n));
+    // Pruned as the run will be; polished only when kept.
+    LocalRefit(trial, changed);
+    PruneFinalRecording(trial, changed);
+    if (!changed.empty()) LocalRefit(trial, changed);
+    const double before = CommandCriterion(run), after = CommandCriterion(trial);
+    Log(run.io, "splicing the levelled reading at T0 %f: criterion %f, before %f\n", q.T0, after,
+        before);
+    int nv = 0;
+    const double error = VoicedError(run, run.phrases, run.accents, nv);
+    if (after >= before || VoicedError(trial, trial.phrases, trial.accents, nv) > error) continue;
+    PolishFinal(trial);
+    if (VoicedError(trial, trial.phrases, trial.accents, nv) <= error) run = std::move(trial);
+  }
 }
 
 // Steps (a) to (e) on the run's lists as they stand.
@@ -1411,6 +1481,13 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "criterion %f, at the dwelling level %f\n", first, second);
   if (second < first - kLevelledMargin * std::log(static_cast<double>(run.lf0.size() + 1)))
     run = std::move(levelled);
+  else
+    SpliceLevelledOnsets(run, levelled);
+  std::vector<Reach> changed;
+  if (DropFaintOnsetAccents(run, changed)) {
+    LocalRefit(run, changed, true);
+    PolishFinal(run);
+  }
 }
 
 }  // namespace extract

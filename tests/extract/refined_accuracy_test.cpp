@@ -300,6 +300,27 @@ TEST(RefinedAccuracy, ConturaTakesThePhraseCommandAfterAPause) {
   EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
+// falls, two of them after a pause (3.75 s). Contura kept its first reading, which had no
+// phrase command after the pause and read the falls there as rises; the levelled reading's
+// command and accents, tried in that stretch, fit better on the criterion.
+TEST(RefinedAccuracy, ConturaReadsTheFallsAfterAPause) {
+  ExpectEveryFallFound("falls_after_pause", 2, 3);
+  const Score contura = Evaluate(kContura, {"falls_after_pause"});
+  EXPECT_EQ(contura.accent.matched, contura.accent.truth);
+}
+
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
+// falls and a pause before 1.5 s. Contura kept a faint rise (Aa 0.06) where the voicing
+// starts again, standing in for a few frames the second phrase command missed; it goes,
+// and every command found is a true one.
+TEST(RefinedAccuracy, ConturaDropsAFaintAccentAtAnOnset) {
+  ExpectEveryFallFound("faint_accent_at_onset", 2, 3);
+  const Score contura = Evaluate(kContura, {"faint_accent_at_onset"});
+  EXPECT_EQ(contura.accent.found, 7);
+  EXPECT_EQ(contura.accent.matched, 7);
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

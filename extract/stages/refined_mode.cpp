@@ -724,6 +724,16 @@ bool BestLead(const VoicedResidual& residual, const PhraseCommand& p, long long 
   return found;
 }
 
+// Adds the commands of added, in T0 order, to phrases, which stay in T0 order.
+void AddInT0Order(std::vector<PhraseCommand>& phrases, const std::vector<PhraseCommand>& added) {
+  const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
+  std::vector<PhraseCommand> merged;
+  merged.reserve(phrases.size() + added.size());
+  std::merge(phrases.begin(), phrases.end(), added.begin(), added.end(), std::back_inserter(merged),
+             by_t0);
+  phrases = std::move(merged);
+}
+
 bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
   const std::vector<long long> onsets = VoicingOnsets(run);
   if (onsets.empty() || run.phrases.empty()) return false;
@@ -795,12 +805,7 @@ bool PlacePhrasesAtOnsets(Run& run, std::vector<Reach>& changed) {
     added.push_back(best);
   }
   if (!added.empty()) {
-    const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
-    std::vector<PhraseCommand> merged;
-    merged.reserve(run.phrases.size() + added.size());
-    std::merge(run.phrases.begin(), run.phrases.end(), added.begin(), added.end(),
-               std::back_inserter(merged), by_t0);
-    run.phrases = std::move(merged);
+    AddInT0Order(run.phrases, added);
     moved = true;
   }
   return moved;
@@ -938,11 +943,7 @@ void AddPhrasesAtBareOnsets(Run& run) {
     added.push_back(q);
   }
   if (added.empty()) return;
-  const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
-  std::vector<PhraseCommand> merged;
-  std::merge(run.phrases.begin(), run.phrases.end(), added.begin(), added.end(),
-             std::back_inserter(merged), by_t0);
-  run.phrases = std::move(merged);
+  AddInT0Order(run.phrases, added);
 }
 
 // The first phrase command starts the voicing: in the levelled reading it keeps the lead
@@ -1353,11 +1354,7 @@ void OfferOnsetPhrases(Run& run, const std::vector<PhraseCommand>& at_onsets) {
     changed.push_back(MovedReach(q, n));
   }
   if (added.empty()) return;
-  const auto by_t0 = [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; };
-  std::vector<PhraseCommand> merged;
-  std::merge(run.phrases.begin(), run.phrases.end(), added.begin(), added.end(),
-             std::back_inserter(merged), by_t0);
-  run.phrases = std::move(merged);
+  AddInT0Order(run.phrases, added);
   LocalRefit(run, changed);
 }
 

@@ -273,7 +273,7 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
     const float in = s;
     const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
     for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
-    DescribeBlock(terms, b, in, s);
+    DescribeBlock(terms, b, in, s, true);
   }
   journal_.clear();
 }
@@ -363,7 +363,7 @@ float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, flo
   const float in = s;
   const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
   for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
-  StoreBlock(terms, b, in, s);
+  StoreBlock(terms, b, in, s, false);
   return s;
 }
 
@@ -390,12 +390,20 @@ void RunningErrorSum::SumBlocksFromTheirInputs(std::span<const float> terms,
       s[2] += t2[j];
       s[3] += t3[j];
     }
-    for (std::size_t i = 0; i < kAtOnce; ++i) StoreBlock(terms, b[i], in[i], s[i]);
+    for (std::size_t i = 0; i < kAtOnce; ++i) StoreBlock(terms, b[i], in[i], s[i], true);
   }
-  for (; k < blocks.size(); ++k) SumBlock(terms, blocks[k], In(blocks[k]));
+  for (; k < blocks.size(); ++k) {
+    const std::size_t b = blocks[k];
+    float s = In(b);
+    const float in = s;
+    const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
+    for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
+    StoreBlock(terms, b, in, s, true);
+  }
 }
 
-void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in, float out) {
+void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in, float out,
+                                 bool new_terms) {
   // The block's values are stored as they are, without a pending offset.
   if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
   Change change;
@@ -403,11 +411,11 @@ void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, fl
   change.is_block = true;
   change.block = blocks_[b];
   journal_.push_back(change);
-  DescribeBlock(terms, b, in, out);
+  DescribeBlock(terms, b, in, out, new_terms);
 }
 
 void RunningErrorSum::DescribeBlock(std::span<const float> terms, std::size_t b, float in,
-                                    float out) {
+                                    float out, bool new_terms) {
   Block& block = blocks_[b];
   block.in = in;
   bool regular = BinadeOf(in, block.bottom);
@@ -416,25 +424,32 @@ void RunningErrorSum::DescribeBlock(std::span<const float> terms, std::size_t b,
   // block whose units are too small for a float scale is taken as irregular.
   const float units_per_term = regular && block.bottom >= 0x1p-100f ? 0x1p23f / block.bottom : 0.0f;
   regular = regular && units_per_term > 0.0f;
-  const std::size_t first = b * kBlockFrames;
-  const std::size_t end = std::min(terms.size(), first + kBlockFrames);
-  // The sums of a regular block are whole numbers of units, so an addition is a tie
-  // exactly when the term is an odd number of half units. q is exact (a scale by a power
-  // of two); adding and taking away 2^23 rounds it to a whole number below 2^23. Element
-  // by element.
-  unsigned negatives = 0, ties = 0;
-  const float* __restrict e = terms.data() + first;
-  const std::size_t count = end - first;
-  for (std::size_t i = 0; i < count; ++i) {
-    negatives |= !(e[i] >= 0.0f);
-    const float q = e[i] * units_per_term;
-    ties |= std::fabs(q - ((q + 0x1p23f) - 0x1p23f)) == 0.5f;
+  // The scan depends on the terms and the bottom only.
+  if (new_terms || !block.scanned || !SameBits(block.scanned_bottom, block.bottom)) {
+    const std::size_t first = b * kBlockFrames;
+    const std::size_t end = std::min(terms.size(), first + kBlockFrames);
+    // The sums of a regular block are whole numbers of units, so an addition is a tie
+    // exactly when the term is an odd number of half units. q is exact (a scale by a power
+    // of two); adding and taking away 2^23 rounds it to a whole number below 2^23. Element
+    // by element.
+    unsigned negatives = 0, ties = 0;
+    const float* __restrict e = terms.data() + first;
+    const std::size_t count = end - first;
+    for (std::size_t i = 0; i < count; ++i) {
+      negatives |= !(e[i] >= 0.0f);
+      const float q = e[i] * units_per_term;
+      ties |= std::fabs(q - ((q + 0x1p23f) - 0x1p23f)) == 0.5f;
+    }
+    block.scanned = true;
+    block.scanned_bottom = block.bottom;
+    block.scanned_ties = ties != 0;
+    block.scanned_negatives = negatives != 0;
   }
   // With terms >= 0 the partial sums only grow: all lie in the binade when the last does.
-  regular = regular && negatives == 0 && out < top;
+  regular = regular && !block.scanned_negatives && out < top;
   block.out = out;
   block.regular = regular;
-  block.tie = regular && ties != 0;
+  block.tie = regular && block.scanned_ties;
   SetMarks(b);
 }
 

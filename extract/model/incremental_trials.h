@@ -65,17 +65,27 @@ class RunningErrorSum {
     float out = 0.0f;  // the sum after its last term, likewise
     // A regular block: every partial sum lies in [bottom, 2 bottom), every term is >= 0.
     float bottom = 0.0f;
+    // The scan of the terms for the bottom scanned_bottom, kept while the terms stay as they
+    // are: a block summed again from another incoming sum of the same binade (the usual case)
+    // has the same marks.
+    float scanned_bottom = 0.0f;
     bool regular = false;
-    bool tie = false;  // one of its additions was a rounding tie
+    bool tie = false;      // one of its additions was a rounding tie
+    bool scanned = false;  // scanned_* hold the scan of the current terms
+    bool scanned_ties = false, scanned_negatives = false;
   };
-  // Sums block b from the incoming sum s; returns its outgoing sum.
+  // Sums block b, whose terms are as they were when it was last described, from the
+  // incoming sum s; returns its outgoing sum.
   float SumBlock(std::span<const float> terms, std::size_t b, float s);
-  // Sums each of blocks (ascending) from its incoming sum as it stands.
+  // Sums each of blocks (ascending), whose terms have changed, from its incoming sum as it
+  // stands.
   void SumBlocksFromTheirInputs(std::span<const float> terms, std::span<const std::size_t> blocks);
-  // Stores block b as summed from in to out, with its marks.
-  void StoreBlock(std::span<const float> terms, std::size_t b, float in, float out);
+  // Stores block b as summed from in to out, with its marks; new_terms: its terms may
+  // differ from those it was last described with.
+  void StoreBlock(std::span<const float> terms, std::size_t b, float in, float out, bool new_terms);
   // The same without a pending offset or the journal.
-  void DescribeBlock(std::span<const float> terms, std::size_t b, float in, float out);
+  void DescribeBlock(std::span<const float> terms, std::size_t b, float in, float out,
+                     bool new_terms);
   // The pending offset of block b, in rounding units of its binade.
   std::int64_t Offset(std::size_t b) const;
   void AddOffset(std::size_t first, std::size_t last, std::int64_t units);

@@ -354,11 +354,9 @@ void RunningErrorSum::Rollback() {
 }
 
 void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on) {
-  const std::uint64_t bit = std::uint64_t{1} << (b % 64);
-  if (on)
-    bits[b / 64] |= bit;
-  else
-    bits[b / 64] &= ~bit;
+  const unsigned shift = b % 64;
+  std::uint64_t& word = bits[b / 64];
+  word = (word & ~(std::uint64_t{1} << shift)) | (std::uint64_t{on} << shift);
 }
 
 float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {

@@ -93,7 +93,7 @@ class RunningErrorSum {
   float Out(std::size_t b) const;
   // The first block from b on whose bit is set in bits; the block count if none.
   std::size_t NextMarked(const std::vector<std::uint64_t>& bits, std::size_t b) const;
-  static void Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on);
+  static inline void Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on);
   // Whether regular block b has a tie, scanning its terms if not known yet.
   bool TieOf(std::span<const float> terms, std::size_t b);
   // The first block of [b, limit) with a tie; limit if none.

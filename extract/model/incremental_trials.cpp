@@ -267,7 +267,6 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
   offsets_.assign(count + 1, 0);
   irregular_.assign((count + 63) / 64, 0);
   ties_.assign(irregular_.size(), 0);
-  unscanned_.assign(irregular_.size(), 0);
   // Nothing to journal and no offsets yet: each block is only described.
   float s = 0.0f;
   for (std::size_t b = 0; b < count; ++b) {
@@ -338,7 +337,6 @@ std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
 void RunningErrorSum::SetMarks(std::size_t b) {
   Mark(irregular_, b, !blocks_[b].regular);
   Mark(ties_, b, blocks_[b].tie);
-  Mark(unscanned_, b, blocks_[b].regular && !blocks_[b].tie_known);
 }
 
 void RunningErrorSum::Rollback() {
@@ -418,64 +416,39 @@ void RunningErrorSum::DescribeBlock(std::span<const float> terms, std::size_t b,
                                     float out, bool new_terms) {
   Block& block = blocks_[b];
   block.in = in;
-  const float old_bottom = block.bottom;
   bool regular = BinadeOf(in, block.bottom);
   const float top = 2.0f * block.bottom;
-  // A block whose units are too small for a float scale is taken as irregular.
-  regular = regular && block.bottom >= 0x1p-100f;
-  if (new_terms) {
-    // Lane masks (-1 where the term is >= 0), which the compiler keeps in vector registers.
-    std::int32_t all = -1;
-    const float* __restrict e = terms.data() + b * kBlockFrames;
-    const std::size_t count = std::min(terms.size(), (b + 1) * kBlockFrames) - b * kBlockFrames;
-    for (std::size_t i = 0; i < count; ++i) all &= -static_cast<std::int32_t>(e[i] >= 0.0f);
-    block.negatives = all != -1;
-  }
-  // The tie scan depends on the terms and the binade only.
-  if (new_terms || !SameBits(old_bottom, block.bottom)) block.tie_known = false;
-  // With terms >= 0 the partial sums only grow: all lie in the binade when the last does.
-  regular = regular && !block.negatives && out < top;
-  block.out = out;
-  block.regular = regular;
-  block.tie = regular && block.tie_known && block.ties_in_binade;
-  SetMarks(b);
-}
-
-bool RunningErrorSum::TieOf(std::span<const float> terms, std::size_t b) {
-  Block& block = blocks_[b];
-  if (!block.tie_known) {
-    // 2^23 units make the bottom of the binade; a regular block's terms are below it.
-    const float units_per_term = 0x1p23f / block.bottom;
+  // 2^23 units make the bottom of the binade; a regular block's terms are below it. A
+  // block whose units are too small for a float scale is taken as irregular.
+  const float units_per_term = regular && block.bottom >= 0x1p-100f ? 0x1p23f / block.bottom : 0.0f;
+  regular = regular && units_per_term > 0.0f;
+  // The scan depends on the terms and the bottom only.
+  if (new_terms || !block.scanned || !SameBits(block.scanned_bottom, block.bottom)) {
     const std::size_t first = b * kBlockFrames;
     const std::size_t end = std::min(terms.size(), first + kBlockFrames);
     // The sums of a regular block are whole numbers of units, so an addition is a tie
     // exactly when the term is an odd number of half units. q is exact (a scale by a power
     // of two); adding and taking away 2^23 rounds it to a whole number below 2^23. Element
-    // by element.
-    std::int32_t ties = 0;  // lane masks, as above
+    // by element, in lane masks (-1 for true) that the compiler keeps in vector registers.
+    std::int32_t nonnegative = -1, ties = 0;
     const float* __restrict e = terms.data() + first;
     const std::size_t count = end - first;
     for (std::size_t i = 0; i < count; ++i) {
+      nonnegative &= -static_cast<std::int32_t>(e[i] >= 0.0f);
       const float q = e[i] * units_per_term;
       ties |= -static_cast<std::int32_t>(std::fabs(q - ((q + 0x1p23f) - 0x1p23f)) == 0.5f);
     }
-    block.tie_known = true;
-    block.ties_in_binade = ties != 0;
-    block.tie = block.regular && block.ties_in_binade;
-    SetMarks(b);
+    block.scanned = true;
+    block.scanned_bottom = block.bottom;
+    block.scanned_ties = ties != 0;
+    block.scanned_negatives = nonnegative != -1;
   }
-  return block.tie;
-}
-
-std::size_t RunningErrorSum::NextTie(std::span<const float> terms, std::size_t b,
-                                     std::size_t limit) {
-  while (b < limit) {
-    const std::size_t c = std::min(NextMarked(ties_, b), NextMarked(unscanned_, b));
-    if (c >= limit) break;
-    if (TieOf(terms, c)) return c;
-    b = c + 1;
-  }
-  return limit;
+  // With terms >= 0 the partial sums only grow: all lie in the binade when the last does.
+  regular = regular && !block.scanned_negatives && out < top;
+  block.out = out;
+  block.regular = regular;
+  block.tie = regular && block.scanned_ties;
+  SetMarks(b);
 }
 
 float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std::size_t hi,
@@ -530,7 +503,7 @@ float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std:
     const double move = static_cast<double>(s) - static_cast<double>(was);
     const std::int64_t units = static_cast<std::int64_t>(move / Unit(b));
     const bool odd = (units & 1) != 0;
-    if (odd && TieOf(terms, b)) {
+    if (odd && block.tie) {
       s = SumBlock(terms, b++, s);
       continue;
     }
@@ -538,7 +511,7 @@ float RunningErrorSum::Update(std::span<const float> terms, std::size_t lo, std:
     // move after a summed block.
     std::size_t end = NextMarked(irregular_, b + 1);
     if (const std::size_t c = next_summed(b); c < n) end = std::min(end, c + 1);
-    if (odd) end = NextTie(terms, b + 1, end);
+    if (odd) end = std::min(end, NextMarked(ties_, b + 1));
     // The last block of the run that stays below the top when moved (sums only grow).
     std::size_t keep = end - 1;
     if (!(static_cast<double>(Out(keep)) + move < top)) {

@@ -65,13 +65,14 @@ class RunningErrorSum {
     float out = 0.0f;  // the sum after its last term, likewise
     // A regular block: every partial sum lies in [bottom, 2 bottom), every term is >= 0.
     float bottom = 0.0f;
+    // The scan of the terms for the bottom scanned_bottom, kept while the terms stay as they
+    // are: a block summed again from another incoming sum of the same binade (the usual case)
+    // has the same marks.
+    float scanned_bottom = 0.0f;
     bool regular = false;
-    // One of its additions was a rounding tie; known only when tie_known (a regular block
-    // whose terms were not scanned for this binade yet is scanned when a move needs it).
-    bool tie = false;
-    bool tie_known = false;
-    bool ties_in_binade = false;  // the scan of the terms for bottom, when tie_known
-    bool negatives = false;       // a term is not >= 0
+    bool tie = false;      // one of its additions was a rounding tie
+    bool scanned = false;  // scanned_* hold the scan of the current terms
+    bool scanned_ties = false, scanned_negatives = false;
   };
   // Sums block b, whose terms are as they were when it was last described, from the
   // incoming sum s; returns its outgoing sum.
@@ -94,10 +95,6 @@ class RunningErrorSum {
   // The first block from b on whose bit is set in bits; the block count if none.
   std::size_t NextMarked(const std::vector<std::uint64_t>& bits, std::size_t b) const;
   static inline void Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on);
-  // Whether regular block b has a tie, scanning its terms if not known yet.
-  bool TieOf(std::span<const float> terms, std::size_t b);
-  // The first block of [b, limit) with a tie; limit if none.
-  std::size_t NextTie(std::span<const float> terms, std::size_t b, std::size_t limit);
 
   void SetMarks(std::size_t b);
   void MoveOffsets(std::size_t first, std::size_t last, std::int64_t units);
@@ -105,7 +102,6 @@ class RunningErrorSum {
   std::vector<Block> blocks_;
   std::vector<std::int64_t> offsets_;  // Fenwick tree of the offset differences
   std::vector<std::uint64_t> irregular_, ties_;
-  std::vector<std::uint64_t> unscanned_;  // regular blocks whose tie is not known yet
   // Since the checkpoint: a block as it was before it was summed again, or a move.
   struct Change {
     std::size_t first = 0, last = 0;  // the block; or the blocks moved by units

@@ -26,8 +26,8 @@ found model against the tracked contour.
 --speech also runs the modes on the recordings as espeak-ng spoke them and on the bundled
 example (no true commands there): rises, falls and fit per mode.
 
-The set is made once into BUILD/voices/ (--remake makes it again); it needs espeak-ng,
-sox and praat.
+The set is made once into BUILD/voices/ (--remake makes it again; a larger --count adds
+items, the first ones staying as they are); it needs espeak-ng, sox and praat.
 """
 import argparse
 import math
@@ -225,7 +225,8 @@ def make_item(build, folder, set_name, index, text, lang, variant, rate, gain, s
     return names
 
 
-def make_set(build, folder, set_name, count, jobs):
+def make_set(build, folder, set_name, count, jobs, start=0):
+    """Makes items start..count-1 (the first items stay the same for any count)."""
     rng = random.Random(SEEDS[set_name])
     texts, variants = TEXTS[set_name], VARIANTS[set_name]
     specs = []
@@ -237,7 +238,7 @@ def make_set(build, folder, set_name, count, jobs):
         specs.append((build, folder, set_name, i, text, lang, variant, rate, round(gain, 1),
                       SEEDS[set_name] + i))
     with ThreadPoolExecutor(jobs) as pool:
-        list(pool.map(lambda s: make_item(*s), specs))
+        list(pool.map(lambda s: make_item(*s), specs[start:]))
 
 
 def overlap_dist(f, t):
@@ -296,9 +297,11 @@ def main(argv):
     for set_name in args.sets:
         stamp = os.path.join(folder, "%s.count" % set_name)
         speech = os.path.join(folder, "%s00_speech.f0_ascii" % set_name)
-        if (args.remake or not os.path.exists(stamp) or open(stamp).read() != str(args.count)
-                or not os.path.exists(speech)):
-            make_set(args.build, folder, set_name, args.count, args.jobs)
+        made = 0
+        if not args.remake and os.path.exists(stamp) and os.path.exists(speech):
+            made = int(open(stamp).read() or 0)
+        if made < args.count:
+            make_set(args.build, folder, set_name, args.count, args.jobs, made)
             with open(stamp, "w") as f:
                 f.write(str(args.count))
     modes = [m for m in ev.MODES if m[0] in args.modes]

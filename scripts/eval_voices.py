@@ -21,7 +21,7 @@ distance to the true contour (RMS in semitones between the found and the true mo
 the voiced frames of the tracked contour) are means over the files; fit is the RMS of the
 found model against the tracked contour.
 
-    scripts/eval_voices.py [--build build] [--sets held] [--count 24] [--modes ...] [--speech]
+    scripts/eval_voices.py [--build build] [--sets held] [--count 72] [--modes ...] [--speech]
 
 --speech also runs the modes on the recordings as espeak-ng spoke them and on the bundled
 example (no true commands there): rises, falls and fit per mode.
@@ -282,7 +282,7 @@ def main(argv):
                                 epilog=__doc__.split("\n", 1)[1])
     p.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     p.add_argument("--sets", nargs="+", default=["tune", "held"], choices=["tune", "held"])
-    p.add_argument("--count", type=int, default=24, help="recordings per set")
+    p.add_argument("--count", type=int, default=72, help="recordings per set")
     p.add_argument("--jobs", type=int, default=5)
     p.add_argument("--remake", action="store_true")
     p.add_argument("--modes", nargs="+", default=[m[0] for m in ev.MODES])

@@ -1333,6 +1333,88 @@ bool DropFaintOnsetAccents(Run& run, std::vector<Reach>& changed) {
   return !faint.empty();
 }
 
+// Contura: an accent whose command holds no voiced frame acts on the contour through its
+// tail only: the fit puts one in a pause to shape the first frames after it, which the
+// criteria leave out, and in the contours with falls it mostly stands for the level of a
+// fall at the onset. Each is removed and the commands near it refit; it comes back when
+// the criterion of its window is then worse by more than its penalty.
+constexpr int kMaxTailVoiced = 0;
+
+bool IsTailAccent(const Run& run, const AccentCommand& a) {
+  int voiced = 0;
+  const long long last = std::min(TruncFrame(a.T2), static_cast<long long>(run.lf0.size()) - 1);
+  for (long long k = std::max(TruncFrame(a.T1), 0LL); k <= last && voiced <= kMaxTailVoiced; ++k)
+    if (IsVoiced(run, static_cast<int>(k))) ++voiced;
+  return a.Aa != 0.0f && voiced <= kMaxTailVoiced;
+}
+
+// True when accents were removed; the reaches of every change are added to touched.
+bool JudgeTailAccents(Run& run, std::vector<Reach>& touched) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  bool removed_any = false;
+  std::vector<AccentCommand> kept;  // judged and kept: not judged again
+  const auto judged = [&](const AccentCommand& a) {
+    return std::any_of(kept.begin(), kept.end(), [&](const AccentCommand& b) {
+      return (a.Aa < 0.0f) == (b.Aa < 0.0f) && a.T1 < b.T2 && b.T1 < a.T2;
+    });
+  };
+  for (int round = 0; round < kMaxPruneRounds; ++round) {
+    const VoicedResidual before(run, run.phrases, run.accents);
+    const int n_voiced = before.Frames();
+    if (n_voiced < kMinCriterionFrames) break;
+    // The tail accents of this round, in time order, each clear of the window of the last.
+    struct Trial {
+      AccentCommand accent;
+      Reach window;
+    };
+    std::vector<Trial> trials;
+    std::vector<int> which;
+    std::vector<Reach> changed;
+    long long free_from = std::numeric_limits<long long>::min();
+    for (std::size_t k = 0; k < run.accents.size(); ++k) {
+      const AccentCommand& a = run.accents[k];
+      if (!IsTailAccent(run, a) || judged(a)) continue;
+      const Reach reach = AccentReach(a, n);
+      const Reach window{reach.lo - kJudgeWindow, reach.hi + kJudgeWindow};
+      if (window.lo < free_from) continue;
+      free_from = window.hi;
+      trials.push_back({a, window});
+      which.push_back(static_cast<int>(k));
+      changed.push_back(reach);
+    }
+    if (trials.empty()) break;
+    DeleteAccents(run.accents, which);
+    touched.insert(touched.end(), changed.begin(), changed.end());
+    LocalRefit(run, changed);
+    const VoicedResidual after(run, run.phrases, run.accents);
+    const double penalty = kAccentPenalty * std::log(static_cast<double>(n_voiced));
+    for (const Trial& t : trials) {
+      const double change =
+          after.ErrorIn(t.window.lo, t.window.hi) - before.ErrorIn(t.window.lo, t.window.hi);
+      const double cost = LogRatio(before.Error(), n_voiced, before.Error() + change) - penalty;
+      Log(run.io, "tail accent T1 %f T2 %f Aa %f: %s (%f)\n", t.accent.T1, t.accent.T2, t.accent.Aa,
+          cost > 0.0 ? "kept" : "deleted", cost);
+      if (!(cost > 0.0)) {
+        removed_any = true;
+        continue;
+      }
+      // It comes back where the refit left room for it, and the refit takes it in again.
+      kept.push_back(t.accent);
+      AccentCommand a = t.accent;
+      std::size_t pos = 0;
+      while (pos < run.accents.size() && run.accents[pos].T1 <= a.T1) ++pos;
+      if (pos > 0) a.T1 = std::max(a.T1, run.accents[pos - 1].T2);
+      if (pos < run.accents.size()) a.T2 = std::min(a.T2, run.accents[pos].T1);
+      if (a.T2 - a.T1 <= kMinAddedFrames) continue;
+      run.accents.insert(run.accents.begin() + static_cast<long>(pos), a);
+      changed.push_back(AccentReach(a, n));
+    }
+    touched.insert(touched.end(), changed.begin(), changed.end());
+    LocalRefit(run, changed);
+  }
+  return removed_any;
+}
+
 // The first reading may have lifted the level after a pause with rises: it is offered the
 // phrase commands the dwelling fit keeps at onsets where it has none, and the steps after
 // judge them as their own.
@@ -1482,6 +1564,10 @@ void RefinedPostFit(Run& run) {
     SpliceLevelledOnsets(run, levelled);
   std::vector<Reach> changed;
   if (DropFaintOnsetAccents(run, changed)) {
+    LocalRefit(run, changed, true);
+    PolishFinal(run);
+  }
+  if (JudgeTailAccents(run, changed)) {
     LocalRefit(run, changed, true);
     PolishFinal(run);
   }

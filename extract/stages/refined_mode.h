@@ -25,7 +25,9 @@
 //      only), with rises above that level and falls below; that reading goes through
 //      step 2 too, drops its weak falls, and replaces the first when the information
 //      criterion favours it clearly. Both readings hold the first phrase command in the
-//      onset lead window before the first voiced frame.
+//      onset lead window before the first voiced frame. On the reading kept, an accent
+//      whose command holds no voiced frame (its tail alone meets the contour) goes when a
+//      local refit without it leaves the criterion no worse than its penalty.
 // The voiced error of the criteria is the sum of squared differences between lf0 and the
 // model over the voiced frames of the analysed stretch, in double precision.
 #pragma once

@@ -321,6 +321,17 @@ TEST(RefinedAccuracy, ConturaDropsAFaintAccentAtAnOnset) {
   EXPECT_EQ(contura.accent.matched, 7);
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with five
+// falls and a pause before 1.88 s. Contura kept a faint rise (Aa 0.07) that lay wholly in
+// the pause, its tail shaping the first frames after it; judged without it, the commands
+// near it refit, the criterion does not need it, and every command found is a true one.
+TEST(RefinedAccuracy, ConturaDropsAnAccentInAPause) {
+  ExpectEveryFallFound("accent_in_a_pause", 2, 5);
+  const Score contura = Evaluate(kContura, {"accent_in_a_pause"});
+  EXPECT_EQ(contura.accent.found, 7);
+  EXPECT_EQ(contura.accent.matched, 7);
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Lists the missed and false accent commands of a mode on the voice sets, and sorts them.
+
+For each file of a set (made by eval_voices.py, run by it before: BUILD/voices/runs/MODE/)
+the accents that the one-to-one matching of eval_voices.py leaves unmatched, with their
+times, Aa and sign, each put in one class:
+    fall-as-rises  a missed fall without a found fall over it, found rises on both sides
+    faint          a false accent with |Aa| < 0.07 (at a pause edge, beside a fall, other)
+    split/merge    a true accent covered by two found ones of its sign, or a found one
+                   covering two true ones
+    sign           a found accent over a true one of the other sign (not a fall-as-rises)
+    rest           the others (missed outright, or placed too far off)
+Then the counts per class and, with --files, the list per file.
+
+    scripts/diagnose_accents.py [--build build] [--set tune] [--count 72] [--kind falls]
+                                [--mode Contura] [--files]
+"""
+import argparse
+import collections
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import eval_extraction as ev  # noqa: E402
+import eval_voices as evv  # noqa: E402
+
+FAINT = 0.07
+NEAR = 0.30  # s: how far a flanking rise or a pause edge may lie
+
+
+def matches(found, true):
+    pairs = []
+    for i, f in enumerate(found):
+        for j, t in enumerate(true):
+            d = evv.overlap_dist(f, t)
+            if d is not None and d <= evv.ACCENT_OVERLAP:
+                pairs.append((d, i, j))
+    pairs.sort()
+    mf, mt = {}, {}
+    for _, i, j in pairs:
+        if i not in mf and j not in mt:
+            mf[i], mt[j] = j, i
+    return mf, mt
+
+
+def overlaps(a, b):
+    return min(a[1], b[1]) - max(a[0], b[0]) > 0
+
+
+def edges(f0):
+    """Times of the voicing onsets and offsets that border a pause (>= 0.25 s unvoiced)."""
+    out = []
+    stretches = evv.voiced_stretches(f0)
+    for k, (s, e) in enumerate(stretches):
+        if k == 0 or s - stretches[k - 1][1] >= 25:
+            out.append(s * evv.FRAME)
+        if k + 1 == len(stretches) or stretches[k + 1][0] - e >= 25:
+            out.append(e * evv.FRAME)
+    return out
+
+
+def classify(found, true, f0):
+    mf, mt = matches(found, true)
+    pause_edges = edges(f0)
+    out = []
+    falls_as_rises = set()
+    for j, t in enumerate(true):
+        if j in mt:
+            continue
+        over = [i for i, f in enumerate(found) if overlaps(f, t)]
+        same = [i for i in over if (found[i][2] < 0) == (t[2] < 0)]
+        if t[2] < 0 and not same:
+            left = [i for i, f in enumerate(found) if f[2] > 0 and f[1] >= t[0] - NEAR
+                    and f[0] < t[0] + 0.5 * (t[1] - t[0])]
+            right = [i for i, f in enumerate(found) if f[2] > 0 and f[0] <= t[1] + NEAR
+                     and f[1] > t[1] - 0.5 * (t[1] - t[0])]
+            if left and right:
+                falls_as_rises.update(i for i in left + right if i not in mf)
+                out.append(("fall-as-rises", "miss", t))
+                continue
+        if len(same) >= 2:
+            out.append(("split/merge", "miss", t))
+        elif len(same) == 1 and sum(overlaps(found[same[0]], u) and (u[2] < 0) == (t[2] < 0)
+                                    for u in true) >= 2:
+            out.append(("split/merge", "miss", t))
+        elif over and not same:
+            out.append(("sign", "miss", t))
+        else:
+            out.append(("rest", "miss", t))
+    for i, f in enumerate(found):
+        if i in mf:
+            continue
+        over = [t for t in true if overlaps(f, t)]
+        same = [t for t in over if (t[2] < 0) == (f[2] < 0)]
+        if i in falls_as_rises:
+            out.append(("fall-as-rises", "false", f))
+        elif abs(f[2]) < FAINT and not same:
+            where = "other"
+            if any(f[0] - NEAR <= e <= f[1] + NEAR for e in pause_edges):
+                where = "pause edge"
+            elif any(g[2] < 0 and g is not f and (overlaps((g[0] - NEAR, g[1] + NEAR), f))
+                     for g in found + true):
+                where = "beside a fall"
+            out.append(("faint " + where, "false", f))
+        elif same and any(overlaps(found[k], t) for t in same for k in range(len(found))
+                          if k != i and (found[k][2] < 0) == (f[2] < 0)):
+            out.append(("split/merge", "false", f))
+        elif over and not same:
+            out.append(("sign", "false", f))
+        else:
+            out.append(("rest", "false", f))
+    return out
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0],
+                                formatter_class=argparse.RawDescriptionHelpFormatter,
+                                epilog=__doc__.split("\n", 1)[1])
+    p.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    p.add_argument("--set", default="tune", choices=["tune", "held"])
+    p.add_argument("--count", type=int, default=72)
+    p.add_argument("--kind", default="falls", choices=["plain", "falls"])
+    p.add_argument("--mode", default="Contura")
+    p.add_argument("--files", action="store_true")
+    args = p.parse_args(argv)
+    folder = os.path.join(os.path.abspath(args.build), "voices")
+    counts = collections.Counter()
+    for k in range(args.count):
+        name = "%s%02d_%s" % (args.set, k, args.kind)
+        pac = os.path.join(folder, "runs", args.mode, name, name + ".PAC")
+        if not os.path.exists(pac):
+            print("%s: not run" % name, file=sys.stderr)
+            continue
+        _, _, found = ev.read_pac(pac)
+        _, _, true = ev.read_pac(os.path.join(folder, name + "_true.PAC"))
+        f0 = evv.read_f0(os.path.join(folder, name + ".f0_ascii"))
+        errors = classify(found, true, f0)
+        for cls, kind, a in errors:
+            counts[(cls, kind)] += 1
+        if args.files and errors:
+            print(name)
+            for cls, kind, a in sorted(errors, key=lambda e: e[2][0]):
+                print("   %-5s %5.2f-%5.2f Aa %+.3f  %s" % (kind, a[0], a[1], a[2], cls))
+    for (cls, kind), c in sorted(counts.items()):
+        print("%-22s %-5s %3d" % (cls, kind, c))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -26,6 +26,8 @@
 //      step 2 too, drops its weak falls, and replaces the first when the information
 //      criterion favours it clearly. Both readings hold the first phrase command in the
 //      onset lead window before the first voiced frame.
+// Before the extraction the refined mode (Contura too) takes short voiced runs the tracker
+// followed an octave off as unvoiced (stages/octave_jumps.h).
 // The voiced error of the criteria is the sum of squared differences between lf0 and the
 // model over the voiced frames of the analysed stretch, in double precision.
 #pragma once

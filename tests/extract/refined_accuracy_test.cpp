@@ -85,7 +85,8 @@ struct Counts {
 
 struct Score {
   Counts phrase, accent, falls;
-  double fit = 0.0;  // mean RMS over the files, semitones
+  double fit = 0.0;       // mean RMS over the files, semitones
+  double fb_error = 0.0;  // mean |ln Fb - ln Fb true| over the files, semitones
 };
 
 float PhraseDistance(const PhraseCommand& f, const PhraseCommand& t) {
@@ -154,6 +155,8 @@ Score Evaluate(const Mode& mode, const std::vector<std::string>& names) {
 
     score.fit +=
         FitSemitones(found, kData / (name + ".f0_ascii")) / static_cast<double>(names.size());
+    score.fb_error +=
+        kSemitones * std::fabs(found.ln_fb - truth.ln_fb) / static_cast<double>(names.size());
   }
   std::printf("%-9s phrase F1 %.3f accent F1 %.3f falls F1 %.3f fit %.3f st\n", mode.label,
               score.phrase.F1(), score.accent.F1(), score.falls.F1(), score.fit);
@@ -319,6 +322,21 @@ TEST(RefinedAccuracy, ConturaDropsAFaintAccentAtAnOnset) {
   const Score contura = Evaluate(kContura, {"faint_accent_at_onset"});
   EXPECT_EQ(contura.accent.found, 7);
   EXPECT_EQ(contura.accent.matched, 7);
+}
+
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), the F0 of its
+// last voiced stretch after a pause (0.29 s, 180 Hz) halved, as trackers do at creaky ends.
+// Both modes put the base at that stretch (up to 11 semitones low) and bent the contour
+// down to it; taken as unvoiced, the stretch leaves the base and the commands before it
+// as they are without it.
+TEST(RefinedAccuracy, ShortStretchAnOctaveLowLeavesTheBase) {
+  for (const Mode* mode : {&kRefined, &kContura}) {
+    SCOPED_TRACE(mode->label);
+    const Score score = Evaluate(*mode, {"octave_low_end"});
+    EXPECT_LT(score.fb_error, 0.6);
+    EXPECT_EQ(score.phrase.found, score.phrase.truth);
+    EXPECT_GE(score.accent.matched, score.accent.truth - 1);
+  }
 }
 
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to

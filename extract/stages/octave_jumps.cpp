@@ -10,8 +10,8 @@ namespace {
 constexpr double kSemitone = 0.057762265046662105;  // ln 2 / 12
 // An octave error lies this far (semitones) from the median of its surroundings at least and
 // at most: 12 less or more what the melody moves within them.
-constexpr double kMinOctaveSt = 8.0;
-constexpr double kMaxOctaveSt = 16.0;
+constexpr double kMinOctaveSt = 9.0;
+constexpr double kMaxOctaveSt = 15.0;
 // The surroundings: the voiced frames within this many frames of the run, at least
 // kMinContextFrames of them (else all voiced frames outside the run).
 constexpr int kContextFrames = 100;

@@ -4,7 +4,7 @@
 // A run is a voiced stretch, or the part of one after a jump of more than kOctaveJumpSt
 // within a frame or two. A run counts as an octave error when it is short (at most
 // kMaxOctaveRunFrames and kMaxOctaveRunShare of the voiced frames), its median lies
-// 12 +- 4 semitones from the median of the voiced frames around it, and it lies beyond
+// 12 +- 3 semitones from the median of the voiced frames around it, and it lies beyond
 // the range of those frames (below their 5th or above their 95th percentile by more than
 // kOctaveOutsideSt). A gradual fall is no jump and stays; so does a low stretch within the
 // range of the rest.

@@ -12,14 +12,14 @@ namespace {
 
 constexpr int kFrames = 400;
 
-// A contour at 180 Hz with a slow rise and fall of 3 semitones every second, voiced
+// A contour at 180 Hz with a slow rise and fall of 1.5 semitones every second, voiced
 // in [first, end) stretches.
 std::vector<float> Contour(const std::vector<std::pair<int, int>>& stretches) {
   std::vector<float> f0(kFrames, 0.0f);
   for (const auto& [first, end] : stretches)
     for (int k = first; k < end; ++k)
       f0[k] =
-          180.0f * std::pow(2.0f, 0.25f * std::sin(6.2831853f * static_cast<float>(k) / 100.0f));
+          180.0f * std::pow(2.0f, 0.125f * std::sin(6.2831853f * static_cast<float>(k) / 100.0f));
   return f0;
 }
 

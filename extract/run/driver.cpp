@@ -21,6 +21,7 @@
 #include "extract/replace_file.h"
 #include "extract/run/result_files.h"
 #include "extract/stages/accent_init.h"
+#include "extract/stages/amplitude_polish.h"
 #include "extract/stages/octave_jumps.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
@@ -403,7 +404,10 @@ Step RefineToExtracted(Run& run) {
   }
   PruneByIndex(run);
   ExtractedFit(run);
-  if (run.refined) RefinedPostFit(run);
+  if (run.refined) {
+    RefinedPostFit(run);
+    PolishThroughTracker(run);
+  }
   PruneFinal(run);
   CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
   return WriteCommands(run, 4);

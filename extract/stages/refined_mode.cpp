@@ -12,6 +12,7 @@
 #include "extract/contour_input.h"
 #include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
+#include "extract/stages/accent_evidence.h"
 #include "extract/stages/amplitude_polish.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
@@ -1404,6 +1405,21 @@ void SpliceLevelledOnsets(Run& run, const Run& levelled) {
   }
 }
 
+// (i) Accents whose interval holds no frame the criteria count go
+// (stages/accent_evidence.h); the last fit takes their place.
+bool DropAccentsWithoutEvidence(Run& run, std::vector<Reach>& changed) {
+  const std::vector<int> without = AccentsWithoutEvidence(run);
+  const long long n = static_cast<long long>(run.lf0.size());
+  for (const int i : without) {
+    const AccentCommand& a = run.accents[static_cast<std::size_t>(i)];
+    changed.push_back(AccentReach(a, n));
+    Log(run.io, "deleting accent %i without voiced frames, T1 %f T2 %f Aa %f\n", i, a.T1, a.T2,
+        a.Aa);
+  }
+  DeleteAccents(run.accents, without);
+  return !without.empty();
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it.
@@ -1437,6 +1453,14 @@ void PostFitSteps(Run& run, bool levelled = false) {
   }
   JudgeIndexOutliers(run, changed);
   PruneFinalRecording(run, changed);
+  if (!run.negative_accents && DropAccentsWithoutEvidence(run, changed)) {
+    // Accents where the contour then stays above the model, judged as the others.
+    const std::vector<Reach> dropped = changed;
+    LocalRefit(run, changed);
+    if (AddResidualAccents(run, +1, kMinRiseFrames, changed, &dropped)) LocalRefit(run, changed);
+    for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+      LocalRefit(run, changed);
+  }
   // With falls the last fit takes all phrase commands and the accents near the final
   // changes; without them all commands, which suits the rises-only fit better.
   if (run.negative_accents)

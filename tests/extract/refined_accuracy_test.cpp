@@ -339,6 +339,17 @@ TEST(RefinedAccuracy, ShortStretchAnOctaveLowLeavesTheBase) {
   }
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py). The refined
+// mode kept a strong accent (Aa 0.59) from the last frame of a voiced stretch into the pause
+// after it (4.99 to 5.05 s), fitted to the tracker's values at the edge; an accent whose
+// interval holds no frame the criteria count goes, and the true accents are all there is.
+TEST(RefinedAccuracy, NoAccentPastTheVoicing) {
+  const Score score = Evaluate(kRefined, {"accent_past_voicing"});
+  EXPECT_EQ(score.accent.truth, 10);
+  EXPECT_EQ(score.accent.found, 10);
+  EXPECT_GE(score.accent.matched, 9);
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

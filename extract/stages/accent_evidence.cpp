@@ -8,6 +8,8 @@
 namespace extract {
 namespace {
 
+constexpr float kMinFreePauseFrames = 30.0f;
+
 bool IsVoiced(const Run& run, long long k) {
   return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
          run.f0_rec[k].voicing != 0.0f && static_cast<std::size_t>(k) < run.lf0.size() &&
@@ -37,6 +39,31 @@ std::vector<int> AccentsWithoutEvidence(const Run& run) {
     if (frames < kMinEvidenceFrames) without.push_back(static_cast<int>(i));
   }
   return without;
+}
+
+int ClipAccentEndsToVoicing(Run& run) {
+  int moved = 0;
+  for (AccentCommand& a : run.accents) {
+    const long long end = static_cast<long long>(std::floor(a.T2));
+    if (IsVoiced(run, end)) continue;
+    // The last voiced frame before T2.
+    long long k = end;
+    while (k >= 0 && !IsVoiced(run, k)) --k;
+    if (k < 0) continue;
+    // A pause long enough for the tail of the accent to fade before the next onset.
+    long long next = end;
+    const long long n = static_cast<long long>(run.lf0.size());
+    while (next < n && !IsVoiced(run, next)) ++next;
+    if (next < n && static_cast<float>(next - (k + 1)) < kMinFreePauseFrames) continue;
+    const float clipped = std::max(static_cast<float>(k + 1), a.T1 + kMinClippedFrames);
+    if (clipped >= a.T2) continue;
+    Log(run.io, "accent end %f in a pause to %f\n", a.T2, clipped);
+    a.T2 = clipped;
+    a.T2free = 0;
+    a.T2max = clipped;
+    ++moved;
+  }
+  return moved;
 }
 
 }  // namespace extract

@@ -21,4 +21,12 @@ inline constexpr int kEvidenceEdgeFrames = 2;
 // kEvidenceEdgeFrames from a voicing edge.
 std::vector<int> AccentsWithoutEvidence(const Run& run);
 
+// The end of an accent in a pause of 0.3 s or more has no frames to fit there; the fit
+// leaves it wherever the onset after the pause prefers, the accent's plateau standing in
+// for what the commands of that onset lack. Accents lie on voiced material: such an end
+// moves back to the end of the voicing it follows (at least kMinClippedFrames after T1),
+// bound there for the fits after (T2free 0, T2max). Returns the number of accents moved.
+inline constexpr float kMinClippedFrames = 5.0f;
+int ClipAccentEndsToVoicing(Run& run);
+
 }  // namespace extract

@@ -350,6 +350,17 @@ TEST(RefinedAccuracy, NoAccentPastTheVoicing) {
   EXPECT_GE(score.accent.matched, 9);
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), a pause of
+// 0.3 s after 1.93 s. The refined mode ended the accent before the pause at 2.22 s, where
+// its plateau lifted the onset after it, and no longer matched the true one (1.66 to
+// 1.91 s); moved back to the end of the voicing, the accent is the true one.
+TEST(RefinedAccuracy, AccentEndsWhereTheVoicingEnds) {
+  const Score score = Evaluate(kRefined, {"accent_end_in_pause"});
+  EXPECT_EQ(score.accent.truth, 10);
+  EXPECT_EQ(score.accent.matched, 10);
+  EXPECT_LE(score.accent.found, 11);
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

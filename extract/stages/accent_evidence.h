@@ -1,4 +1,4 @@
-// Accents of the refined mode that the contour gives no evidence of.
+// Accents of the refined mode, and accent ends, that the contour gives no evidence of.
 //
 // The criteria count the voiced frames away from voicing edges only (the tracker's values
 // at the edges are often off). An accent command whose interval T1..T2 holds none of those

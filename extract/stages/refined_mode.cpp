@@ -1406,7 +1406,8 @@ void SpliceLevelledOnsets(Run& run, const Run& levelled) {
 }
 
 // (i) Accents whose interval holds no frame the criteria count go
-// (stages/accent_evidence.h); the last fit takes their place.
+// (stages/accent_evidence.h); accents are added where the contour then stays above the
+// model, and judged as the others.
 bool DropAccentsWithoutEvidence(Run& run, std::vector<Reach>& changed) {
   const std::vector<int> without = AccentsWithoutEvidence(run);
   const long long n = static_cast<long long>(run.lf0.size());

@@ -14,8 +14,13 @@
 //      contour stays above the model within the reach of those removed, and (d) again),
 //      (f) accents beyond the index bound stay only where a refit without them, with
 //      accents added where the contour then stays above the model, fits clearly worse
-//      (marked fit_kept for the final pruning), (e) the final pruning, (a) again and a last fit,
-//      (g) the joint least-squares fit of ln Fb and the amplitudes (stages/amplitude_polish.h).
+//      (marked fit_kept for the final pruning), (j) without negative accents, accent ends in
+//      long pauses move back to the voicing when the criterion allows, (e) the final pruning,
+//      (i) without negative accents, accents whose interval holds no frame the criteria count
+//      go (stages/accent_evidence.h), (a) again and a last fit, (g) the joint least-squares
+//      fit of ln Fb and the amplitudes (stages/amplitude_polish.h); after step 2 the driver
+//      fits them once more through the tracker's smoothing where that fits better
+//      (PolishThroughTracker).
 //      Every change is followed by a "refit": the extracted fit again. Phrase commands go in (a)
 //      when weak, when their response peaks beyond the analysed stretch or when they meet
 //      the one before (they are joined); after the onset search, weak ones without a

@@ -21,6 +21,8 @@
 #include "extract/replace_file.h"
 #include "extract/run/result_files.h"
 #include "extract/stages/accent_init.h"
+#include "extract/stages/amplitude_polish.h"
+#include "extract/stages/octave_jumps.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refined_mode.h"
@@ -240,6 +242,8 @@ Step InitContour(Run& run) {
         &run.d_lfc, &run.weight, &run.phr_comp, &run.acc_comp, &run.acc_signal, &run.phr_signal})
     a->assign(n, 0.0f);
   FillContour(run.f0_rec, run.time, run.lf0, run.io.log);
+  // The refined mode takes short runs tracked an octave off as unvoiced.
+  if (run.refined) ClearOctaveRuns(run.f0_rec, run.lf0, run.io.log);
   return GoOn();
 }
 
@@ -400,7 +404,10 @@ Step RefineToExtracted(Run& run) {
   }
   PruneByIndex(run);
   ExtractedFit(run);
-  if (run.refined) RefinedPostFit(run);
+  if (run.refined) {
+    RefinedPostFit(run);
+    PolishThroughTracker(run);
+  }
   PruneFinal(run);
   CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
   return WriteCommands(run, 4);

@@ -29,6 +29,19 @@ constexpr float kPhraseTail = 1e-9f;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The Gaussian of standard deviation sigma (frames), cut at 4 sigma, its weights summing to 1.
+std::vector<double> GaussianKernel(double sigma) {
+  const int half = static_cast<int>(std::ceil(4.0 * sigma));
+  std::vector<double> w(static_cast<std::size_t>(2 * half + 1));
+  double sum = 0.0;
+  for (int j = -half; j <= half; ++j) {
+    const double x = static_cast<double>(j) / sigma;
+    sum += w[static_cast<std::size_t>(j + half)] = std::exp(-0.5 * x * x);
+  }
+  for (double& v : w) v /= sum;
+  return w;
+}
+
 bool IsRealLogValue(float v) { return v > 0.0f && v != kUnvoicedMarker; }
 
 bool IsVoiced(const Run& run, long long k) {
@@ -242,9 +255,31 @@ class Problem {
   std::vector<double> root_weight_;
 };
 
+// The values of a column on frames lo.. smoothed by the kernel (centred), on the frames of
+// [first, end) they reach.
+void SmoothColumn(std::vector<double>& values, long long& lo, const std::vector<double>& kernel,
+                  long long first, long long end) {
+  const long long half = static_cast<long long>(kernel.size() / 2);
+  const long long size = static_cast<long long>(values.size());
+  const long long new_lo = std::max(lo - half, first);
+  const long long new_hi = std::min(lo + size + half, end);
+  std::vector<double> out(static_cast<std::size_t>(std::max(new_hi - new_lo, 0LL)), 0.0);
+  for (long long j = 0; j < size; ++j) {
+    const double v = values[static_cast<std::size_t>(j)];
+    if (v == 0.0) continue;
+    for (long long t = -half; t <= half; ++t) {
+      const long long k = lo + j + t;
+      if (k >= new_lo && k < new_hi)
+        out[static_cast<std::size_t>(k - new_lo)] += kernel[static_cast<std::size_t>(t + half)] * v;
+    }
+  }
+  values = std::move(out);
+  lo = new_lo;
+}
+
 }  // namespace
 
-double PolishAmplitudes(Run& run) {
+double PolishAmplitudes(Run& run, double smoothing_frames) {
   const long long n = static_cast<long long>(run.lf0.size());
   const long long first = std::max(run.n_f0_start, 0);
   const long long last = std::min<long long>(run.n_f0_stop, n - 1);
@@ -293,6 +328,10 @@ double PolishAmplitudes(Run& run) {
     c.x = std::clamp(static_cast<double>(a.Aa), c.lower, c.upper);
     columns.push_back(std::move(c));
   }
+  if (smoothing_frames > 0.0) {
+    const std::vector<double> kernel = GaussianKernel(smoothing_frames);
+    for (Column& c : columns) SmoothColumn(c.values, c.lo, kernel, first, end);
+  }
   if (!run.fixed_fb) {
     Column c;
     c.lo = first;
@@ -325,6 +364,21 @@ double PolishAmplitudes(Run& run) {
   CachedAccentComponent(run.trial_cache, run.accents, run.acc_comp);
   Log(run.io, "polished amplitudes, fmin %f\n", std::exp(run.ln_fb));
   return problem.Error();
+}
+
+void PolishThroughTracker(Run& run) {
+  const double plain = PolishAmplitudes(run);
+  const std::vector<PhraseCommand> phrases = run.phrases;
+  const std::vector<AccentCommand> accents = run.accents;
+  const float ln_fb = run.ln_fb;
+  const double smoothed = PolishAmplitudes(run, kTrackerSmoothingFrames);
+  Log(run.io, "through the tracker: error %g, without %g\n", smoothed, plain);
+  if (smoothed < plain) return;
+  run.phrases = phrases;
+  run.accents = accents;
+  run.ln_fb = ln_fb;
+  CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
+  CachedAccentComponent(run.trial_cache, run.accents, run.acc_comp);
 }
 
 }  // namespace extract

@@ -16,11 +16,24 @@ namespace extract {
 
 inline constexpr int kPolishEdgeFrames = 2;
 
+// The spread of a pitch tracker's smoothing of the contour it tracks: a Gaussian of this
+// standard deviation (frames) over the melody, as its analysis window (some 40 ms) and a
+// light smoothing of its track leave it.
+inline constexpr double kTrackerSmoothingFrames = 2.5;
+
 // Sets run.ln_fb (not in fixed mode), the Ap and the Aa of the run's lists to the weighted
-// least-squares fit against run.lf0, every amplitude kept on the side its command acts on
-// (Ap >= 0; Aa >= 0 for rises, <= 0 for falls); refreshes run.phr_comp and run.acc_comp.
+// least-squares fit against run.lf0 of the model, smoothed by a Gaussian of standard
+// deviation smoothing_frames when that is above 0, every amplitude kept on the side its command
+// acts on (Ap >= 0; Aa >= 0 for rises, <= 0 for falls); refreshes run.phr_comp and run.acc_comp.
 // Leaves the run as it is when fewer voiced frames than amplitudes are there. Returns the
 // sum of squared residuals over the frames used, after the fit.
-double PolishAmplitudes(Run& run);
+double PolishAmplitudes(Run& run, double smoothing_frames = 0.0);
+
+// The last step of the refined mode. A pitch tracker smooths the melody it follows: peaks
+// come out lower and dips filled, which the amplitudes follow and the base rises with. The
+// amplitudes and the base fitted to the model as the tracker smooths it
+// (kTrackerSmoothingFrames) are the melody's; they replace those of the plain polish when
+// that model fits the contour better, which a contour not tracked from a signal does not.
+void PolishThroughTracker(Run& run);
 
 }  // namespace extract

@@ -12,6 +12,7 @@
 #include "extract/contour_input.h"
 #include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
+#include "extract/stages/accent_evidence.h"
 #include "extract/stages/amplitude_polish.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
@@ -1486,6 +1487,46 @@ void SpliceLevelledOnsets(Run& run, const Run& levelled) {
   }
 }
 
+// (i) Accents whose interval holds no frame the criteria count go
+// (stages/accent_evidence.h); accents are added where the contour then stays above the
+// model, and judged as the others.
+bool DropAccentsWithoutEvidence(Run& run, std::vector<Reach>& changed) {
+  const std::vector<int> without = AccentsWithoutEvidence(run);
+  const long long n = static_cast<long long>(run.lf0.size());
+  for (const int i : without) {
+    const AccentCommand& a = run.accents[static_cast<std::size_t>(i)];
+    changed.push_back(AccentReach(a, n));
+    Log(run.io, "deleting accent %i without voiced frames, T1 %f T2 %f Aa %f\n", i, a.T1, a.T2,
+        a.Aa);
+  }
+  DeleteAccents(run.accents, without);
+  return !without.empty();
+}
+
+// (j) Accent ends in long pauses move back to the voicing (stages/accent_evidence.h); the
+// commands after them take up the onset, and accents are added where the contour then stays
+// above the model, judged as the others.
+void ClipAccentEnds(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  Run trial = run;
+  if (ClipAccentEndsToVoicing(trial) == 0) return;
+  std::vector<Reach> moved, trial_changed = changed;
+  for (std::size_t i = 0; i < run.accents.size(); ++i)
+    if (run.accents[i].T2 != trial.accents[i].T2) moved.push_back(AccentReach(run.accents[i], n));
+  trial_changed.insert(trial_changed.end(), moved.begin(), moved.end());
+  LocalRefit(trial, trial_changed);
+  if (AddResidualAccents(trial, +1, kMinRiseFrames, trial_changed, &moved))
+    LocalRefit(trial, trial_changed);
+  for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(trial, trial_changed); ++round)
+    LocalRefit(trial, trial_changed);
+  // The ends in the pauses stay where the fit put them when that is worth more than a
+  // command on the criterion.
+  const double margin = kAccentPenalty * std::log(static_cast<double>(run.lf0.size() + 1));
+  if (CommandCriterion(trial) > CommandCriterion(run) + margin) return;
+  run = std::move(trial);
+  changed = std::move(trial_changed);
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it.
@@ -1517,8 +1558,17 @@ void PostFitSteps(Run& run, bool levelled = false) {
     for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
       LocalRefit(run, changed);
   }
+  if (!run.negative_accents) ClipAccentEnds(run, changed);
   JudgeIndexOutliers(run, changed);
   PruneFinalRecording(run, changed);
+  if (!run.negative_accents && DropAccentsWithoutEvidence(run, changed)) {
+    // Accents where the contour then stays above the model, judged as the others.
+    const std::vector<Reach> dropped = changed;
+    LocalRefit(run, changed);
+    if (AddResidualAccents(run, +1, kMinRiseFrames, changed, &dropped)) LocalRefit(run, changed);
+    for (int round = 0; round < kMaxPruneRounds && PruneByCriterion(run, changed); ++round)
+      LocalRefit(run, changed);
+  }
   // With falls the last fit takes all phrase commands and the accents near the final
   // changes; without them all commands, which suits the rises-only fit better.
   if (run.negative_accents)

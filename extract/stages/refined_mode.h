@@ -14,8 +14,13 @@
 //      contour stays above the model within the reach of those removed, and (d) again),
 //      (f) accents beyond the index bound stay only where a refit without them, with
 //      accents added where the contour then stays above the model, fits clearly worse
-//      (marked fit_kept for the final pruning), (e) the final pruning, (a) again and a last fit,
-//      (g) the joint least-squares fit of ln Fb and the amplitudes (stages/amplitude_polish.h).
+//      (marked fit_kept for the final pruning), (j) without negative accents, accent ends in
+//      long pauses move back to the voicing when the criterion allows, (e) the final pruning,
+//      (i) without negative accents, accents whose interval holds no frame the criteria count
+//      go (stages/accent_evidence.h), (a) again and a last fit, (g) the joint least-squares
+//      fit of ln Fb and the amplitudes (stages/amplitude_polish.h); after step 2 the driver
+//      fits them once more through the tracker's smoothing where that fits better
+//      (PolishThroughTracker).
 //      Every change is followed by a "refit": the extracted fit again. Phrase commands go in (a)
 //      when weak, when their response peaks beyond the analysed stretch or when they meet
 //      the one before (they are joined); after the onset search, weak ones without a
@@ -28,6 +33,8 @@
 //      onset lead window before the first voiced frame. On the reading kept, an accent
 //      whose command holds no voiced frame (its tail alone meets the contour) goes when a
 //      local refit without it leaves the criterion no worse than its penalty.
+// Before the extraction the refined mode (Contura too) takes short voiced runs the tracker
+// followed an octave off as unvoiced (stages/octave_jumps.h).
 // The voiced error of the criteria is the sum of squared differences between lf0 and the
 // model over the voiced frames of the analysed stretch, in double precision.
 #pragma once

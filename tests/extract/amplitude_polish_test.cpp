@@ -152,5 +152,47 @@ TEST(PolishAmplitudes, LeavesAnUnderdeterminedRunAsItIs) {
   EXPECT_FLOAT_EQ(run.phrases[0].Ap, truth.phrases[0].Ap);
 }
 
+// A contour tracked from a signal is the melody smoothed by the tracker: accent peaks lower
+// and dips filled, which a plain fit follows. Fitted through the tracker's smoothing, the
+// amplitudes and the base are the melody's; on the melody itself the plain fit stays.
+TEST(PolishAmplitudes, ThroughTheTrackerOnlyWhereTheContourIsSmoothed) {
+  for (const bool smoothed : {true, false}) {
+    SCOPED_TRACE(smoothed ? "tracked contour" : "the melody itself");
+    const Truth truth;
+    extract::Run run = RunOf(truth);
+    testing::CapturedIo io;
+    run.io = io.io();
+    if (smoothed) {
+      // A Gaussian of kTrackerSmoothingFrames over the model, the gap left as it is.
+      const std::vector<float> melody = run.lf0;
+      for (int k = 0; k < kFrames; ++k) {
+        if (Gap(k)) continue;
+        double sum = 0.0, weight = 0.0;
+        for (int j = -10; j <= 10; ++j) {
+          const int at = k + j;
+          if (at < 0 || at >= kFrames || Gap(at)) continue;
+          const double w =
+              std::exp(-0.5 * j * j / (kTrackerSmoothingFrames * kTrackerSmoothingFrames));
+          sum += w * melody[at];
+          weight += w;
+        }
+        run.lf0[k] = static_cast<float>(sum / weight);
+      }
+      extract::Run plain = run;
+      PolishAmplitudes(plain);
+      EXPECT_LT(plain.accents[0].Aa, truth.accents[0].Aa - 0.004f) << "the peak is not lower";
+    }
+
+    PolishThroughTracker(run);
+
+    const float tolerance = smoothed ? 2e-3f : 1e-4f;
+    EXPECT_NEAR(run.ln_fb, kLnFb, tolerance);
+    for (std::size_t i = 0; i < truth.phrases.size(); ++i)
+      EXPECT_NEAR(run.phrases[i].Ap, truth.phrases[i].Ap, 2.0f * tolerance) << "phrase " << i;
+    for (std::size_t i = 0; i < truth.accents.size(); ++i)
+      EXPECT_NEAR(run.accents[i].Aa, truth.accents[i].Aa, tolerance) << "accent " << i;
+  }
+}
+
 }  // namespace
 }  // namespace extract

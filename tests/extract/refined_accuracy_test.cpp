@@ -85,7 +85,8 @@ struct Counts {
 
 struct Score {
   Counts phrase, accent, falls;
-  double fit = 0.0;  // mean RMS over the files, semitones
+  double fit = 0.0;       // mean RMS over the files, semitones
+  double fb_error = 0.0;  // mean |ln Fb - ln Fb true| over the files, semitones
 };
 
 float PhraseDistance(const PhraseCommand& f, const PhraseCommand& t) {
@@ -154,6 +155,8 @@ Score Evaluate(const Mode& mode, const std::vector<std::string>& names) {
 
     score.fit +=
         FitSemitones(found, kData / (name + ".f0_ascii")) / static_cast<double>(names.size());
+    score.fb_error +=
+        kSemitones * std::fabs(found.ln_fb - truth.ln_fb) / static_cast<double>(names.size());
   }
   std::printf("%-9s phrase F1 %.3f accent F1 %.3f falls F1 %.3f fit %.3f st\n", mode.label,
               score.phrase.F1(), score.accent.F1(), score.falls.F1(), score.fit);
@@ -330,6 +333,43 @@ TEST(RefinedAccuracy, ConturaDropsAnAccentInAPause) {
   const Score contura = Evaluate(kContura, {"accent_in_a_pause"});
   EXPECT_EQ(contura.accent.found, 7);
   EXPECT_EQ(contura.accent.matched, 7);
+}
+
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), the F0 of its
+// last voiced stretch after a pause (0.29 s, 180 Hz) halved, as trackers do at creaky ends.
+// Both modes put the base at that stretch (up to 11 semitones low) and bent the contour
+// down to it; taken as unvoiced, the stretch leaves the base and the commands before it
+// as they are without it.
+TEST(RefinedAccuracy, ShortStretchAnOctaveLowLeavesTheBase) {
+  for (const Mode* mode : {&kRefined, &kContura}) {
+    SCOPED_TRACE(mode->label);
+    const Score score = Evaluate(*mode, {"octave_low_end"});
+    EXPECT_LT(score.fb_error, 0.6);
+    EXPECT_EQ(score.phrase.found, score.phrase.truth);
+    EXPECT_GE(score.accent.matched, score.accent.truth - 1);
+  }
+}
+
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py). The refined
+// mode kept a strong accent (Aa 0.59) from the last frame of a voiced stretch into the pause
+// after it (4.99 to 5.05 s), fitted to the tracker's values at the edge; an accent whose
+// interval holds no frame the criteria count goes, and the true accents are all there is.
+TEST(RefinedAccuracy, NoAccentPastTheVoicing) {
+  const Score score = Evaluate(kRefined, {"accent_past_voicing"});
+  EXPECT_EQ(score.accent.truth, 10);
+  EXPECT_EQ(score.accent.found, 10);
+  EXPECT_GE(score.accent.matched, 9);
+}
+
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), a pause of
+// 0.3 s after 1.93 s. The refined mode ended the accent before the pause at 2.22 s, where
+// its plateau lifted the onset after it, and no longer matched the true one (1.66 to
+// 1.91 s); moved back to the end of the voicing, the accent is the true one.
+TEST(RefinedAccuracy, AccentEndsWhereTheVoicingEnds) {
+  const Score score = Evaluate(kRefined, {"accent_end_in_pause"});
+  EXPECT_EQ(score.accent.truth, 10);
+  EXPECT_EQ(score.accent.matched, 10);
+  EXPECT_LE(score.accent.found, 11);
 }
 
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to

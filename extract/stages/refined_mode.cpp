@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
 #include "extract/stages/amplitude_polish.h"
+#include "extract/stages/onset_regrid.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refinement.h"
@@ -1486,6 +1488,34 @@ void SpliceLevelledOnsets(Run& run, const Run& levelled) {
   }
 }
 
+// The first phrase command and the accent at the first voicing onset, searched together
+// (stages/onset_regrid.h): the pair goes in when, after a refit of the commands near it,
+// the run fits better with it.
+void RegridFirstOnsetPair(Run& run) {
+  const std::optional<FirstOnsetPair> pair = RegridFirstOnset(run);
+  if (!pair) return;
+  const long long n = static_cast<long long>(run.lf0.size());
+  Run trial = run;
+  PhraseCommand& p = trial.phrases.front();
+  AccentCommand& a = trial.accents[pair->accent_index];
+  std::vector<Reach> changed{MovedReach(p, n), AccentReach(a, n)};
+  p.T0 = pair->phrase.T0;
+  p.Ap = pair->phrase.Ap;
+  a.T1 = pair->accent.T1;
+  a.T2 = pair->accent.T2;
+  a.Aa = pair->accent.Aa;
+  changed.push_back(MovedReach(p, n));
+  changed.push_back(AccentReach(a, n));
+  LocalRefit(trial, changed, true);
+  PolishFinal(trial);
+  int nv = 0;
+  const double before = VoicedError(run, run.phrases, run.accents, nv);
+  const double after = VoicedError(trial, trial.phrases, trial.accents, nv);
+  Log(run.io, "first onset pair T0 %f, accent T1 %f T2 %f: error %f, before %f\n", pair->phrase.T0,
+      pair->accent.T1, pair->accent.T2, after, before);
+  if (after < before && CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it.
@@ -1562,6 +1592,7 @@ void RefinedPostFit(Run& run) {
     run = std::move(levelled);
   else
     SpliceLevelledOnsets(run, levelled);
+  RegridFirstOnsetPair(run);
   std::vector<Reach> changed;
   if (DropFaintOnsetAccents(run, changed)) {
     LocalRefit(run, changed, true);

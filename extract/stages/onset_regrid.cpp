@@ -1,0 +1,174 @@
+#include "extract/stages/onset_regrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "extract/contour_input.h"
+#include "extract/model/model.h"
+#include "extract/stages/refined_mode.h"
+
+namespace extract {
+namespace {
+
+// The accent judged is the first whose T1 lies within this many frames of the first voiced
+// frame; its T1 is tried from kEarlyT1 frames before that frame to kLateT1 after, T2
+// kMinLength to kMaxLength frames after T1.
+constexpr float kAccentReach = 30.0f;
+constexpr long long kEarlyT1 = 10;
+constexpr long long kLateT1 = 30;
+constexpr long long kMinLength = 6;
+constexpr long long kMaxLength = 45;
+// Frames next to a voicing edge do not count (as for the criteria of the refined mode).
+constexpr int kEdgeFrames = 2;
+// The grid's pair must lower the voiced error by this fraction at least.
+constexpr double kMinGain = 0.02;
+constexpr float kSlack = 1e-3f;
+
+bool Voiced(const Run& run, long long k) {
+  return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
+         static_cast<std::size_t>(k) < run.lf0.size() && run.f0_rec[k].voicing != 0.0f &&
+         run.lf0[k] > 0.0f && run.lf0[k] != kUnvoicedMarker;
+}
+
+}  // namespace
+
+std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
+  if (run.phrases.empty() || run.accents.empty()) return std::nullopt;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const long long first = std::max(run.n_f0_start, 0);
+  const long long last = std::min(static_cast<long long>(run.n_f0_stop), n - 1);
+  long long k0 = first;
+  while (k0 <= last && !Voiced(run, k0)) ++k0;
+  if (k0 > last || k0 == 0) return std::nullopt;
+  std::size_t ai = 0;
+  while (ai < run.accents.size() && run.accents[ai].T1 < static_cast<float>(k0) - kAccentReach)
+    ++ai;
+  if (ai == run.accents.size() ||
+      std::fabs(run.accents[ai].T1 - static_cast<float>(k0)) > kAccentReach)
+    return std::nullopt;
+  const PhraseCommand& p = run.phrases.front();
+  const AccentCommand& a = run.accents[ai];
+  if (!(p.alpha > 0.0f) || !std::isfinite(p.alpha)) return std::nullopt;
+
+  // The residual of the other commands over the frames that count.
+  std::vector<PhraseCommand> phrases(run.phrases.begin() + 1, run.phrases.end());
+  std::vector<AccentCommand> accents = run.accents;
+  accents.erase(accents.begin() + static_cast<long>(ai));
+  std::vector<float> phr(run.lf0.size(), 0.0f), acc(run.lf0.size(), 0.0f);
+  PhraseComponent(phrases, phr);
+  AccentComponent(accents, acc);
+  std::vector<double> r(run.lf0.size(), 0.0);
+  std::vector<char> counts(run.lf0.size(), 0);
+  double rr = 0.0;
+  int frames = 0;
+  for (long long k = first; k <= last; ++k) {
+    if (!Voiced(run, k)) continue;
+    bool near_edge = false;
+    for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
+      near_edge = !Voiced(run, k - j) || !Voiced(run, k + j);
+    if (near_edge) continue;
+    r[k] = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
+    counts[k] = 1;
+    rr += r[k] * r[k];
+    ++frames;
+  }
+  if (frames < 10) return std::nullopt;
+
+  // The unit phrase response of each lead; the responses differ in their start only.
+  // (The window's ends as HoldFirstPhraseAtVoicing compares them, in whole frames.)
+  const float onset = static_cast<float>(k0);
+  const long long lead_lo =
+      static_cast<long long>(std::ceil(onset - kMaxOnsetLead / p.alpha - kSlack));
+  const long long lead_hi =
+      static_cast<long long>(std::floor(onset - kMinOnsetLead / p.alpha + kSlack));
+  const long long te = std::min(TruncFrame(p.T0e), n);
+  std::vector<double> unit(static_cast<std::size_t>(std::max(te - lead_lo, 0LL)), 0.0);
+  for (std::size_t d = 0; d < unit.size(); ++d) {
+    const float fd = static_cast<float>(d);
+    unit[d] = PhraseValue(1.0f, fd * p.alpha * p.alpha, std::exp(-fd * p.alpha));
+  }
+  const auto phrase_unit = [&](long long t0, long long k) {
+    return k < t0 || k >= te ? 0.0 : unit[static_cast<std::size_t>(k - t0)];
+  };
+  // Per lead: the sums of r p and p p over the counted frames.
+  const long long leads = std::max(lead_hi - lead_lo + 1, 0LL);
+  std::vector<double> rp(static_cast<std::size_t>(leads), 0.0), pp(rp.size(), 0.0);
+  for (long long i = 0; i < leads; ++i) {
+    const long long t0 = lead_lo + i;
+    for (long long k = std::max(t0, first); k <= last && k < te; ++k) {
+      if (!counts[k]) continue;
+      const double v = phrase_unit(t0, k);
+      rp[i] += r[k] * v;
+      pp[i] += v * v;
+    }
+  }
+
+  // The pair as it stands (its amplitudes as they are).
+  double current = 0.0;
+  {
+    const long long t0 = TruncFrame(p.T0);
+    for (long long k = first; k <= last; ++k) {
+      if (!counts[k]) continue;
+      double m = static_cast<double>(p.Ap) * phrase_unit(t0, k);
+      if (k >= TruncFrame(a.T1) && k < TruncFrame(a.T2) + kAccentTailFrames)
+        m += AccentValueAt(a, k);
+      current += (r[k] - m) * (r[k] - m);
+    }
+  }
+
+  const float next_t1 =
+      ai + 1 < run.accents.size() ? run.accents[ai + 1].T1 : static_cast<float>(n);
+  const float prev_t2 = ai > 0 ? run.accents[ai - 1].T2 : -static_cast<float>(n);
+  const double sign = a.Aa < 0.0f ? -1.0 : 1.0;
+  double best_drop = -1.0;
+  FirstOnsetPair best{p, a, ai, 0.0, current};
+  std::vector<double> g;
+  for (long long t1 = k0 - kEarlyT1; t1 <= k0 + kLateT1; ++t1) {
+    if (static_cast<float>(t1) < prev_t2) continue;
+    for (long long len = kMinLength; len <= kMaxLength; ++len) {
+      AccentCommand shape = a;
+      shape.T1 = static_cast<float>(t1);
+      shape.T2 = static_cast<float>(t1 + len);
+      if (shape.T2 > next_t1) break;
+      // The accent's shape over its reach, zero on the frames that do not count.
+      const long long lo = std::max(TruncFrame(shape.T1), 0LL);
+      const long long hi = std::min(TruncFrame(shape.T2) + kAccentTailFrames, n);
+      g.assign(static_cast<std::size_t>(std::max(hi - lo, 0LL)), 0.0);
+      double ra = 0.0, aa = 0.0;
+      for (long long k = lo; k < hi; ++k) {
+        if (!counts[k]) continue;
+        const double v = AccentShapeAt(shape, k);
+        g[static_cast<std::size_t>(k - lo)] = v;
+        ra += r[k] * v;
+        aa += v * v;
+      }
+      if (!(aa > 0.0)) continue;
+      for (long long i = 0; i < leads; ++i) {
+        if (!(pp[i] > 0.0)) continue;
+        const long long t0 = lead_lo + i;
+        double pa = 0.0;
+        for (long long k = std::max(lo, t0); k < hi && k < te; ++k)
+          pa += unit[static_cast<std::size_t>(k - t0)] * g[static_cast<std::size_t>(k - lo)];
+        const double det = pp[i] * aa - pa * pa;
+        if (!(det > 1e-12 * pp[i] * aa)) continue;
+        const double ap = (rp[i] * aa - ra * pa) / det;
+        const double am = (ra * pp[i] - rp[i] * pa) / det;
+        const double drop = ap * rp[i] + am * ra;  // how much the error falls below rr
+        if (!(drop > best_drop) || !(ap > 0.0) || !(am * sign > 0.0)) continue;
+        best_drop = drop;
+        best.phrase.T0 = static_cast<float>(t0);
+        best.phrase.Ap = static_cast<float>(ap);
+        best.accent.T1 = shape.T1;
+        best.accent.T2 = shape.T2;
+        best.accent.Aa = static_cast<float>(am);
+      }
+    }
+  }
+  if (best_drop < 0.0) return std::nullopt;
+  best.error = rr - best_drop;
+  if (!(best.error < (1.0 - kMinGain) * current)) return std::nullopt;
+  return best;
+}
+
+}  // namespace extract

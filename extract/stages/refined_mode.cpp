@@ -1564,6 +1564,7 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "Refining the command set !\n");
   if (!run.negative_accents) {
     PostFitSteps(run);
+    RegridFirstOnsetPair(run);
     return;
   }
   // With falls the first decomposition puts the base under the dips: a fall becomes a

@@ -31,6 +31,30 @@ bool Voiced(const Run& run, long long k) {
          run.lf0[k] > 0.0f && run.lf0[k] != kUnvoicedMarker;
 }
 
+// The accent filter's step response at whole frames from 0 on, so that the shapes of the
+// grid (T1 and T2 on whole frames) are differences of its values.
+class StepTable {
+ public:
+  // The shape at x frames after T1 of an accent len frames long, limited as AccentShapeAt.
+  double Shape(float beta, long long x, long long len) {
+    if (beta != beta_ || x >= static_cast<long long>(step_.size())) Fill(beta, x + 1);
+    double g = step_[static_cast<std::size_t>(x)];
+    if (x >= len) g -= step_[static_cast<std::size_t>(x - len)];
+    return std::min(g, static_cast<double>(kAccentCeiling));
+  }
+
+ private:
+  void Fill(float beta, long long size) {
+    if (beta != beta_) step_.clear();
+    beta_ = beta;
+    const std::size_t want = std::max(static_cast<std::size_t>(size), 2 * step_.size());
+    for (std::size_t x = step_.size(); x < want; ++x)
+      step_.push_back(AccentStepResponse(static_cast<float>(x), beta));
+  }
+  float beta_ = -1.0f;
+  std::vector<double> step_;
+};
+
 }  // namespace
 
 std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
@@ -124,6 +148,7 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
   double best_drop = -1.0;
   FirstOnsetPair best{p, a, ai, 0.0, current};
   std::vector<double> g;
+  StepTable steps;
   for (long long t1 = k0 - kEarlyT1; t1 <= k0 + kLateT1; ++t1) {
     if (static_cast<float>(t1) < prev_t2) continue;
     for (long long len = kMinLength; len <= kMaxLength; ++len) {
@@ -138,7 +163,7 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
       double ra = 0.0, aa = 0.0;
       for (long long k = lo; k < hi; ++k) {
         if (!counts[k]) continue;
-        const double v = AccentShapeAt(shape, k);
+        const double v = steps.Shape(shape.beta, k - t1, len);
         g[static_cast<std::size_t>(k - lo)] = v;
         ra += r[k] * v;
         aa += v * v;
@@ -169,6 +194,105 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
   best.error = rr - best_drop;
   if (!(best.error < (1.0 - kMinGain) * current)) return std::nullopt;
   return best;
+}
+
+namespace {
+
+// Each accent's T1 and T2 are tried this many frames either way.
+constexpr long long kSpanReach = 12;
+// A span goes in when it lowers the error over the accent's reach by this fraction.
+constexpr double kMinSpanGain = 0.10;
+
+}  // namespace
+
+bool RegridAccentSpans(const Run& run, std::vector<AccentCommand>& accents) {
+  accents = run.accents;
+  if (accents.empty()) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const long long first = std::max(run.n_f0_start, 0);
+  const long long last = std::min(static_cast<long long>(run.n_f0_stop), n - 1);
+  std::vector<float> phr(run.lf0.size(), 0.0f), acc(run.lf0.size(), 0.0f);
+  PhraseComponent(run.phrases, phr);
+  AccentComponent(accents, acc);
+  // The residual of the whole model over the frames that count.
+  std::vector<double> r(run.lf0.size(), 0.0);
+  std::vector<char> counts(run.lf0.size(), 0);
+  int frames = 0;
+  for (long long k = first; k <= last; ++k) {
+    if (!Voiced(run, k)) continue;
+    bool near_edge = false;
+    for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
+      near_edge = !Voiced(run, k - j) || !Voiced(run, k + j);
+    if (near_edge) continue;
+    r[k] = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
+    counts[k] = 1;
+    ++frames;
+  }
+  if (frames < 10) return false;
+  bool changed = false;
+  StepTable steps;
+  for (std::size_t i = 0; i < accents.size(); ++i) {
+    AccentCommand& a = accents[i];
+    const double sign = a.Aa < 0.0f ? -1.0 : 1.0;
+    const float lo_t1 = i > 0 ? accents[i - 1].T2 : -static_cast<float>(n);
+    const float hi_t2 = i + 1 < accents.size() ? accents[i + 1].T1 : static_cast<float>(n);
+    // The residual without a, over the frames any span of the grid reaches.
+    const long long lo = std::max(TruncFrame(a.T1) - kSpanReach - 1, 0LL);
+    const long long hi = std::min(TruncFrame(a.T2) + kSpanReach + 1 + kAccentTailFrames, n);
+    std::vector<double> without(static_cast<std::size_t>(std::max(hi - lo, 0LL)), 0.0);
+    double current = 0.0, base = 0.0;
+    for (long long k = lo; k < hi; ++k) {
+      if (!counts[k]) continue;
+      const double with = r[k];
+      const double w = with + (k >= TruncFrame(a.T1) && k < TruncFrame(a.T2) + kAccentTailFrames
+                                   ? static_cast<double>(AccentValueAt(a, k))
+                                   : 0.0);
+      without[static_cast<std::size_t>(k - lo)] = w;
+      current += with * with;
+      base += w * w;
+    }
+    double best_drop = base - current;
+    AccentCommand best = a;
+    const long long t1_at = static_cast<long long>(std::lround(a.T1));
+    const long long t2_at = static_cast<long long>(std::lround(a.T2));
+    for (long long d1 = -kSpanReach; d1 <= kSpanReach; ++d1) {
+      for (long long d2 = -kSpanReach; d2 <= kSpanReach; ++d2) {
+        AccentCommand s = a;
+        const long long t1 = t1_at + d1, len = t2_at + d2 - t1;
+        s.T1 = static_cast<float>(t1);
+        s.T2 = static_cast<float>(t1 + len);
+        if (s.T1 < lo_t1 || s.T2 > hi_t2 || s.T2 - s.T1 < static_cast<float>(kMinLength)) continue;
+        const long long slo = std::max(TruncFrame(s.T1), lo);
+        const long long shi = std::min(TruncFrame(s.T2) + kAccentTailFrames, hi);
+        double rg = 0.0, gg = 0.0;
+        for (long long k = slo; k < shi; ++k) {
+          if (!counts[k]) continue;
+          const double g = steps.Shape(s.beta, k - t1, len);
+          rg += without[static_cast<std::size_t>(k - lo)] * g;
+          gg += g * g;
+        }
+        if (!(gg > 0.0) || !(rg * sign > 0.0)) continue;
+        const double drop = rg * rg / gg;
+        if (!(drop > best_drop)) continue;
+        best_drop = drop;
+        best = s;
+        best.Aa = static_cast<float>(rg / gg);
+      }
+    }
+    const double error = base - best_drop;
+    if (!(error < (1.0 - kMinSpanGain) * current)) continue;
+    // The residual with the new span in place of the old.
+    for (long long k = lo; k < hi; ++k) {
+      if (!counts[k]) continue;
+      const double v = k >= TruncFrame(best.T1) && k < TruncFrame(best.T2) + kAccentTailFrames
+                           ? static_cast<double>(AccentValueAt(best, k))
+                           : 0.0;
+      r[k] = without[static_cast<std::size_t>(k - lo)] - v;
+    }
+    a = best;
+    changed = true;
+  }
+  return changed;
 }
 
 }  // namespace extract

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "extract/model/run_state.h"
 
@@ -30,5 +31,12 @@ struct FirstOnsetPair {
 // keeps the side it acts on (rises only without negative accents) and stays clear of the
 // next one.
 std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run);
+
+// Each accent's span on a grid (T1 and T2 a few frames either way, Aa solved against the
+// residual of the others, the side it acts on kept, clear of its neighbours), one accent
+// after the other in time order, each seeing the ones before as changed: a span goes in
+// when it fits clearly better over the accent's reach. accents receives the list; true
+// when a span changed.
+bool RegridAccentSpans(const Run& run, std::vector<AccentCommand>& accents);
 
 }  // namespace extract

@@ -1516,6 +1516,19 @@ void RegridFirstOnsetPair(Run& run) {
   if (after < before && CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
 }
 
+// Every accent's span on the grid (stages/onset_regrid.h), kept when, after a refit of the
+// commands near the changed ones, the run fits better.
+void RegridSpans(Run& run) {
+  Run trial = run;
+  if (!RegridAccentSpans(run, trial.accents)) return;
+  PolishAmplitudes(trial);
+  int nv = 0;
+  const double before = VoicedError(run, run.phrases, run.accents, nv);
+  const double after = VoicedError(trial, trial.phrases, trial.accents, nv);
+  Log(run.io, "accent spans on the grid: error %f, before %f\n", after, before);
+  if (after < before && CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it.
@@ -1565,6 +1578,7 @@ void RefinedPostFit(Run& run) {
   if (!run.negative_accents) {
     PostFitSteps(run);
     RegridFirstOnsetPair(run);
+    RegridSpans(run);
     return;
   }
   // With falls the first decomposition puts the base under the dips: a fall becomes a
@@ -1594,6 +1608,7 @@ void RefinedPostFit(Run& run) {
   else
     SpliceLevelledOnsets(run, levelled);
   RegridFirstOnsetPair(run);
+  RegridSpans(run);
   std::vector<Reach> changed;
   if (DropFaintOnsetAccents(run, changed)) {
     LocalRefit(run, changed, true);

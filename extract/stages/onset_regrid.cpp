@@ -201,7 +201,7 @@ namespace {
 // Each accent's T1 and T2 are tried this many frames either way.
 constexpr long long kSpanReach = 12;
 // A span goes in when it lowers the error over the accent's reach by this fraction.
-constexpr double kMinSpanGain = 0.10;
+constexpr double kMinSpanGain = 0.05;
 
 }  // namespace
 

@@ -24,6 +24,10 @@ constexpr int kEdgeFrames = 2;
 // The grid's pair must lower the voiced error by this fraction at least.
 constexpr double kMinGain = 0.02;
 constexpr float kSlack = 1e-3f;
+// An added accent has the time constant of those the refined mode adds, and the penalty
+// of its criterion (units of ln N) for one accent.
+constexpr float kAddedBeta = 0.2f;
+constexpr double kAddedPenalty = 6.0;
 
 bool Voiced(const Run& run, long long k) {
   return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
@@ -57,8 +61,8 @@ class StepTable {
 
 }  // namespace
 
-std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
-  if (run.phrases.empty() || run.accents.empty()) return std::nullopt;
+std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added) {
+  if (run.phrases.empty() || (run.accents.empty() && !added)) return std::nullopt;
   const long long n = static_cast<long long>(run.lf0.size());
   const long long first = std::max(run.n_f0_start, 0);
   const long long last = std::min(static_cast<long long>(run.n_f0_stop), n - 1);
@@ -66,19 +70,26 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
   while (k0 <= last && !Voiced(run, k0)) ++k0;
   if (k0 > last || k0 == 0) return std::nullopt;
   std::size_t ai = 0;
-  while (ai < run.accents.size() && run.accents[ai].T1 < static_cast<float>(k0) - kAccentReach)
-    ++ai;
-  if (ai == run.accents.size() ||
-      std::fabs(run.accents[ai].T1 - static_cast<float>(k0)) > kAccentReach)
-    return std::nullopt;
+  if (added) {
+    // The new accent goes before the first that starts after the earliest T1 of the grid.
+    while (ai < run.accents.size() && run.accents[ai].T1 < static_cast<float>(k0 - kEarlyT1)) ++ai;
+  } else {
+    while (ai < run.accents.size() && run.accents[ai].T1 < static_cast<float>(k0) - kAccentReach)
+      ++ai;
+    if (ai == run.accents.size() ||
+        std::fabs(run.accents[ai].T1 - static_cast<float>(k0)) > kAccentReach)
+      return std::nullopt;
+  }
   const PhraseCommand& p = run.phrases.front();
-  const AccentCommand& a = run.accents[ai];
+  AccentCommand a;  // the accent judged, none (Aa 0) when one is added
+  a.beta = kAddedBeta;
+  if (!added) a = run.accents[ai];
   if (!(p.alpha > 0.0f) || !std::isfinite(p.alpha)) return std::nullopt;
 
   // The residual of the other commands over the frames that count.
   std::vector<PhraseCommand> phrases(run.phrases.begin() + 1, run.phrases.end());
   std::vector<AccentCommand> accents = run.accents;
-  accents.erase(accents.begin() + static_cast<long>(ai));
+  if (!added) accents.erase(accents.begin() + static_cast<long>(ai));
   std::vector<float> phr(run.lf0.size(), 0.0f), acc(run.lf0.size(), 0.0f);
   PhraseComponent(phrases, phr);
   AccentComponent(accents, acc);
@@ -135,18 +146,20 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
     for (long long k = first; k <= last; ++k) {
       if (!counts[k]) continue;
       double m = static_cast<double>(p.Ap) * phrase_unit(t0, k);
-      if (k >= TruncFrame(a.T1) && k < TruncFrame(a.T2) + kAccentTailFrames)
+      if (!added && k >= TruncFrame(a.T1) && k < TruncFrame(a.T2) + kAccentTailFrames)
         m += AccentValueAt(a, k);
       current += (r[k] - m) * (r[k] - m);
     }
   }
 
-  const float next_t1 =
-      ai + 1 < run.accents.size() ? run.accents[ai + 1].T1 : static_cast<float>(n);
+  const std::size_t next = added ? ai : ai + 1;
+  const float next_t1 = next < run.accents.size() ? run.accents[next].T1 : static_cast<float>(n);
   const float prev_t2 = ai > 0 ? run.accents[ai - 1].T2 : -static_cast<float>(n);
+  // An added accent may be a fall with negative accents only.
   const double sign = a.Aa < 0.0f ? -1.0 : 1.0;
+  const bool either = added && run.negative_accents;
   double best_drop = -1.0;
-  FirstOnsetPair best{p, a, ai, 0.0, current};
+  FirstOnsetPair best{p, a, ai, added, 0.0, current};
   std::vector<double> g;
   StepTable steps;
   for (long long t1 = k0 - kEarlyT1; t1 <= k0 + kLateT1; ++t1) {
@@ -180,19 +193,30 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run) {
         const double ap = (rp[i] * aa - ra * pa) / det;
         const double am = (ra * pp[i] - rp[i] * pa) / det;
         const double drop = ap * rp[i] + am * ra;  // how much the error falls below rr
-        if (!(drop > best_drop) || !(ap > 0.0) || !(am * sign > 0.0)) continue;
+        if (!(drop > best_drop) || !(ap > 0.0) || !(either ? am != 0.0 : am * sign > 0.0)) continue;
         best_drop = drop;
         best.phrase.T0 = static_cast<float>(t0);
         best.phrase.Ap = static_cast<float>(ap);
         best.accent.T1 = shape.T1;
         best.accent.T2 = shape.T2;
         best.accent.Aa = static_cast<float>(am);
+        best.accent.pol = am < 0.0 ? -1 : 1;
       }
     }
   }
   if (best_drop < 0.0) return std::nullopt;
   best.error = rr - best_drop;
-  if (!(best.error < (1.0 - kMinGain) * current)) return std::nullopt;
+  if (added) {
+    // The added accent must pay for itself as the refined mode's criterion charges it.
+    const double ln_n = std::log(static_cast<double>(frames));
+    if (!(frames * std::log(std::max(best.error, 1e-12) / std::max(current, 1e-12)) +
+              kAddedPenalty * ln_n <
+          0.0))
+      return std::nullopt;
+    best.accent.T1free = best.accent.T2free = 1;
+  } else if (!(best.error < (1.0 - kMinGain) * current)) {
+    return std::nullopt;
+  }
   return best;
 }
 

@@ -20,7 +20,8 @@ namespace extract {
 struct FirstOnsetPair {
   PhraseCommand phrase;      // the first phrase command, T0 and Ap as found
   AccentCommand accent;      // the accent at the onset, T1, T2 and Aa as found
-  std::size_t accent_index;  // its place in run.accents
+  std::size_t accent_index;  // its place in run.accents (where it goes, when added)
+  bool added;                // the accent is new
   double error;              // the voiced error with both, the other commands as they are
   double current;            // the voiced error with the pair as it stands
 };
@@ -29,8 +30,10 @@ struct FirstOnsetPair {
 // starts within reach of the first voiced frame, when it fits clearly better than the pair
 // as it stands; nullopt otherwise (no such accent, too few frames, no gain). The accent
 // keeps the side it acts on (rises only without negative accents) and stays clear of the
-// next one.
-std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run);
+// next one. With added, the accent is a new one between those there (a rise, or either
+// sign with negative accents), and it must lower the voiced error by more than the
+// refined mode's criterion charges for an accent.
+std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added = false);
 
 // Each accent's span on a grid (T1 and T2 a few frames either way, Aa solved against the
 // residual of the others, the side it acts on kept, clear of its neighbours), one accent

@@ -1491,28 +1491,34 @@ void SpliceLevelledOnsets(Run& run, const Run& levelled) {
 // The first phrase command and the accent at the first voicing onset, searched together
 // (stages/onset_regrid.h): the pair goes in when, after a refit of the commands near it,
 // the run fits better with it.
-void RegridFirstOnsetPair(Run& run) {
-  const std::optional<FirstOnsetPair> pair = RegridFirstOnset(run);
+void RegridFirstOnsetPair(Run& run, bool added) {
+  const std::optional<FirstOnsetPair> pair = RegridFirstOnset(run, added);
   if (!pair) return;
   const long long n = static_cast<long long>(run.lf0.size());
   Run trial = run;
   PhraseCommand& p = trial.phrases.front();
-  AccentCommand& a = trial.accents[pair->accent_index];
-  std::vector<Reach> changed{MovedReach(p, n), AccentReach(a, n)};
+  std::vector<Reach> changed{MovedReach(p, n)};
   p.T0 = pair->phrase.T0;
   p.Ap = pair->phrase.Ap;
-  a.T1 = pair->accent.T1;
-  a.T2 = pair->accent.T2;
-  a.Aa = pair->accent.Aa;
   changed.push_back(MovedReach(p, n));
-  changed.push_back(AccentReach(a, n));
+  const auto at = trial.accents.begin() + static_cast<long>(pair->accent_index);
+  if (added) {
+    trial.accents.insert(at, pair->accent);
+  } else {
+    changed.push_back(AccentReach(*at, n));
+    at->T1 = pair->accent.T1;
+    at->T2 = pair->accent.T2;
+    at->Aa = pair->accent.Aa;
+  }
+  changed.push_back(AccentReach(pair->accent, n));
   LocalRefit(trial, changed, true);
   PolishFinal(trial);
   int nv = 0;
   const double before = VoicedError(run, run.phrases, run.accents, nv);
   const double after = VoicedError(trial, trial.phrases, trial.accents, nv);
-  Log(run.io, "first onset pair T0 %f, accent T1 %f T2 %f: error %f, before %f\n", pair->phrase.T0,
-      pair->accent.T1, pair->accent.T2, after, before);
+  Log(run.io, "first onset pair%s T0 %f, accent T1 %f T2 %f: error %f, before %f\n",
+      added ? " (accent added)" : "", pair->phrase.T0, pair->accent.T1, pair->accent.T2, after,
+      before);
   if (after < before && CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
 }
 
@@ -1577,7 +1583,7 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "Refining the command set !\n");
   if (!run.negative_accents) {
     PostFitSteps(run);
-    RegridFirstOnsetPair(run);
+    RegridFirstOnsetPair(run, false);
     RegridSpans(run);
     return;
   }
@@ -1607,7 +1613,8 @@ void RefinedPostFit(Run& run) {
     run = std::move(levelled);
   else
     SpliceLevelledOnsets(run, levelled);
-  RegridFirstOnsetPair(run);
+  RegridFirstOnsetPair(run, false);
+  RegridFirstOnsetPair(run, true);
   RegridSpans(run);
   std::vector<Reach> changed;
   if (DropFaintOnsetAccents(run, changed)) {

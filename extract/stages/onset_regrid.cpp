@@ -224,6 +224,7 @@ namespace {
 
 // Each accent's T1 and T2 are tried this many frames either way.
 constexpr long long kSpanReach = 12;
+constexpr long long kSpanStep = 2;
 // A span goes in when it lowers the error over the accent's reach by this fraction.
 constexpr double kMinSpanGain = 0.05;
 
@@ -279,30 +280,37 @@ bool RegridAccentSpans(const Run& run, std::vector<AccentCommand>& accents) {
     AccentCommand best = a;
     const long long t1_at = static_cast<long long>(std::lround(a.T1));
     const long long t2_at = static_cast<long long>(std::lround(a.T2));
-    for (long long d1 = -kSpanReach; d1 <= kSpanReach; ++d1) {
-      for (long long d2 = -kSpanReach; d2 <= kSpanReach; ++d2) {
-        AccentCommand s = a;
-        const long long t1 = t1_at + d1, len = t2_at + d2 - t1;
-        s.T1 = static_cast<float>(t1);
-        s.T2 = static_cast<float>(t1 + len);
-        if (s.T1 < lo_t1 || s.T2 > hi_t2 || s.T2 - s.T1 < static_cast<float>(kMinLength)) continue;
-        const long long slo = std::max(TruncFrame(s.T1), lo);
-        const long long shi = std::min(TruncFrame(s.T2) + kAccentTailFrames, hi);
-        double rg = 0.0, gg = 0.0;
-        for (long long k = slo; k < shi; ++k) {
-          if (!counts[k]) continue;
-          const double g = steps.Shape(s.beta, k - t1, len);
-          rg += without[static_cast<std::size_t>(k - lo)] * g;
-          gg += g * g;
-        }
-        if (!(gg > 0.0) || !(rg * sign > 0.0)) continue;
-        const double drop = rg * rg / gg;
-        if (!(drop > best_drop)) continue;
-        best_drop = drop;
-        best = s;
-        best.Aa = static_cast<float>(rg / gg);
+    // The span with the amplitude that fits best, starting at t1 and len frames long.
+    const auto judge = [&](long long t1, long long len) {
+      AccentCommand s = a;
+      s.T1 = static_cast<float>(t1);
+      s.T2 = static_cast<float>(t1 + len);
+      if (s.T1 < lo_t1 || s.T2 > hi_t2 || len < kMinLength) return;
+      const long long slo = std::max(TruncFrame(s.T1), lo);
+      const long long shi = std::min(TruncFrame(s.T2) + kAccentTailFrames, hi);
+      double rg = 0.0, gg = 0.0;
+      for (long long k = slo; k < shi; ++k) {
+        if (!counts[k]) continue;
+        const double g = steps.Shape(s.beta, k - t1, len);
+        rg += without[static_cast<std::size_t>(k - lo)] * g;
+        gg += g * g;
       }
-    }
+      if (!(gg > 0.0) || !(rg * sign > 0.0)) return;
+      const double drop = rg * rg / gg;
+      if (!(drop > best_drop)) return;
+      best_drop = drop;
+      best = s;
+      best.Aa = static_cast<float>(rg / gg);
+    };
+    // Every kSpanStep frames, then every frame around the best.
+    for (long long d1 = -kSpanReach; d1 <= kSpanReach; d1 += kSpanStep)
+      for (long long d2 = -kSpanReach; d2 <= kSpanReach; d2 += kSpanStep)
+        judge(t1_at + d1, t2_at + d2 - t1_at - d1);
+    const long long c1 = static_cast<long long>(best.T1), c2 = static_cast<long long>(best.T2);
+    if (best.T1 != a.T1 || best.T2 != a.T2)
+      for (long long d1 = 1 - kSpanStep; d1 < kSpanStep; ++d1)
+        for (long long d2 = 1 - kSpanStep; d2 < kSpanStep; ++d2)
+          if (d1 != 0 || d2 != 0) judge(c1 + d1, c2 + d2 - c1 - d1);
     const double error = base - best_drop;
     if (!(error < (1.0 - kMinSpanGain) * current)) continue;
     // The residual with the new span in place of the old.

@@ -6,6 +6,7 @@
 
 #include "extract/contour_input.h"
 #include "extract/model/model.h"
+#include "extract/stages/pruning.h"
 #include "extract/stages/refined_mode.h"
 
 namespace extract {
@@ -58,6 +59,14 @@ class StepTable {
   float beta_ = -1.0f;
   std::vector<double> step_;
 };
+
+// Whether the final pruning would remove a (too short, or its index out of bounds and not
+// kept by the fit): the grid does not offer such spans.
+bool PrunedAtTheEnd(const Run& run, const AccentCommand& a) {
+  if (a.T2 - a.T1 <= run.variant.short_accent_frames) return true;
+  const bool kept = a.fit_kept != 0 && a.Aa != 0.0f;
+  return !kept && IndexTest(a.T1, a.T2, a.Aa, MaxAccentIndex(run)) != 0;
+}
 
 }  // namespace
 
@@ -194,6 +203,8 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added) {
         const double am = (ra * pp[i] - rp[i] * pa) / det;
         const double drop = ap * rp[i] + am * ra;  // how much the error falls below rr
         if (!(drop > best_drop) || !(ap > 0.0) || !(either ? am != 0.0 : am * sign > 0.0)) continue;
+        shape.Aa = static_cast<float>(am);
+        if (PrunedAtTheEnd(run, shape)) continue;
         best_drop = drop;
         best.phrase.T0 = static_cast<float>(t0);
         best.phrase.Ap = static_cast<float>(ap);
@@ -298,9 +309,10 @@ bool RegridAccentSpans(const Run& run, std::vector<AccentCommand>& accents) {
       if (!(gg > 0.0) || !(rg * sign > 0.0)) return;
       const double drop = rg * rg / gg;
       if (!(drop > best_drop)) return;
+      s.Aa = static_cast<float>(rg / gg);
+      if (PrunedAtTheEnd(run, s)) return;
       best_drop = drop;
       best = s;
-      best.Aa = static_cast<float>(rg / gg);
     };
     // Every kSpanStep frames, then every frame around the best.
     for (long long d1 = -kSpanReach; d1 <= kSpanReach; d1 += kSpanStep)

@@ -29,6 +29,8 @@ constexpr float kSlack = 1e-3f;
 // of its criterion (units of ln N) for one accent.
 constexpr float kAddedBeta = 0.2f;
 constexpr double kAddedPenalty = 6.0;
+// An added accent fainter than this is what the refined mode drops at an onset.
+constexpr double kMinAddedAa = 0.07;
 
 bool Voiced(const Run& run, long long k) {
   return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
@@ -204,7 +206,7 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added) {
         const double drop = ap * rp[i] + am * ra;  // how much the error falls below rr
         if (!(drop > best_drop) || !(ap > 0.0) || !(either ? am != 0.0 : am * sign > 0.0)) continue;
         shape.Aa = static_cast<float>(am);
-        if (PrunedAtTheEnd(run, shape)) continue;
+        if (PrunedAtTheEnd(run, shape) || (added && std::fabs(am) < kMinAddedAa)) continue;
         best_drop = drop;
         best.phrase.T0 = static_cast<float>(t0);
         best.phrase.Ap = static_cast<float>(ap);

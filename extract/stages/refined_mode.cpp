@@ -1613,9 +1613,6 @@ void RefinedPostFit(Run& run) {
     run = std::move(levelled);
   else
     SpliceLevelledOnsets(run, levelled);
-  RegridFirstOnsetPair(run, false);
-  RegridFirstOnsetPair(run, true);
-  RegridSpans(run);
   std::vector<Reach> changed;
   if (DropFaintOnsetAccents(run, changed)) {
     LocalRefit(run, changed, true);
@@ -1625,6 +1622,9 @@ void RefinedPostFit(Run& run) {
     LocalRefit(run, changed, true);
     PolishFinal(run);
   }
+  RegridFirstOnsetPair(run, false);
+  RegridFirstOnsetPair(run, true);
+  RegridSpans(run);
 }
 
 }  // namespace extract

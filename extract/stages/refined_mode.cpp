@@ -1584,6 +1584,7 @@ void RefinedPostFit(Run& run) {
   if (!run.negative_accents) {
     PostFitSteps(run);
     RegridFirstOnsetPair(run, false);
+    RegridFirstOnsetPair(run, true);
     RegridSpans(run);
     return;
   }

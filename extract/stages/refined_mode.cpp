@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "extract/model/model.h"
 #include "extract/stages/accent_evidence.h"
 #include "extract/stages/amplitude_polish.h"
+#include "extract/stages/onset_regrid.h"
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refinement.h"
@@ -1527,6 +1529,53 @@ void ClipAccentEnds(Run& run, std::vector<Reach>& changed) {
   changed = std::move(trial_changed);
 }
 
+// The first phrase command and the accent at the first voicing onset, searched together
+// (stages/onset_regrid.h): the pair goes in when, after a refit of the commands near it,
+// the run fits better with it.
+void RegridFirstOnsetPair(Run& run, bool added) {
+  const std::optional<FirstOnsetPair> pair = RegridFirstOnset(run, added);
+  if (!pair) return;
+  const long long n = static_cast<long long>(run.lf0.size());
+  Run trial = run;
+  PhraseCommand& p = trial.phrases.front();
+  std::vector<Reach> changed{MovedReach(p, n)};
+  p.T0 = pair->phrase.T0;
+  p.Ap = pair->phrase.Ap;
+  changed.push_back(MovedReach(p, n));
+  const auto at = trial.accents.begin() + static_cast<long>(pair->accent_index);
+  if (added) {
+    trial.accents.insert(at, pair->accent);
+  } else {
+    changed.push_back(AccentReach(*at, n));
+    at->T1 = pair->accent.T1;
+    at->T2 = pair->accent.T2;
+    at->Aa = pair->accent.Aa;
+  }
+  changed.push_back(AccentReach(pair->accent, n));
+  LocalRefit(trial, changed, true);
+  PolishFinal(trial);
+  int nv = 0;
+  const double before = VoicedError(run, run.phrases, run.accents, nv);
+  const double after = VoicedError(trial, trial.phrases, trial.accents, nv);
+  Log(run.io, "first onset pair%s T0 %f, accent T1 %f T2 %f: error %f, before %f\n",
+      added ? " (accent added)" : "", pair->phrase.T0, pair->accent.T1, pair->accent.T2, after,
+      before);
+  if (after < before && CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
+}
+
+// Every accent's span on the grid (stages/onset_regrid.h), kept when, after a refit of the
+// commands near the changed ones, the run fits better.
+void RegridSpans(Run& run) {
+  Run trial = run;
+  if (!RegridAccentSpans(run, trial.accents)) return;
+  PolishAmplitudes(trial);
+  int nv = 0;
+  const double before = VoicedError(run, run.phrases, run.accents, nv);
+  const double after = VoicedError(trial, trial.phrases, trial.accents, nv);
+  Log(run.io, "accent spans on the grid: error %f, before %f\n", after, before);
+  if (after < before && CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
+}
+
 // Steps (a) to (e) on the run's lists as they stand.
 void PostFitSteps(Run& run, bool levelled = false) {
   // Each change refits the commands near it.
@@ -1584,6 +1633,9 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "Refining the command set !\n");
   if (!run.negative_accents) {
     PostFitSteps(run);
+    RegridFirstOnsetPair(run, false);
+    RegridFirstOnsetPair(run, true);
+    RegridSpans(run);
     return;
   }
   // With falls the first decomposition puts the base under the dips: a fall becomes a
@@ -1621,6 +1673,9 @@ void RefinedPostFit(Run& run) {
     LocalRefit(run, changed, true);
     PolishFinal(run);
   }
+  RegridFirstOnsetPair(run, false);
+  RegridFirstOnsetPair(run, true);
+  RegridSpans(run);
 }
 
 }  // namespace extract

@@ -372,6 +372,37 @@ TEST(RefinedAccuracy, AccentEndsWhereTheVoicingEnds) {
   EXPECT_LE(score.accent.found, 11);
 }
 
+// Espeak-ng recordings whose melody Praat replaced (scripts/eval_voices.py), where the first
+// phrase command's lead and the accent at the first voicing onset trade off and the
+// searches, moving one time at a time, stopped at a pair that fits worse than the true one:
+// "weak_accent_at_first_onset" (Contura) lacked its weak first rise (Aa 0.12), the phrase
+// command's response taking its place; "long_accent_at_first_onset" (Contura) had its first
+// rise twice as long as it is; "early_first_phrase" (refined) had its first phrase command
+// 0.2 s early (two of its weak accents lie elsewhere and stay missed). Searched together on
+// a grid of the lead and the accent's times, the pair comes out right.
+TEST(RefinedAccuracy, FirstOnsetPairSearchedTogether) {
+  const struct {
+    const char* fixture;
+    const Mode* mode;
+    int phrases, accents;
+    int missed;  // accents left unmatched (elsewhere in the contour)
+  } kCases[] = {
+      {"weak_accent_at_first_onset", &kContura, 2, 10, 0},
+      {"long_accent_at_first_onset", &kContura, 1, 10, 0},
+      {"early_first_phrase", &kRefined, 1, 10, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    const Score score = Evaluate(*c.mode, {c.fixture});
+    EXPECT_EQ(score.phrase.truth, c.phrases);
+    EXPECT_EQ(score.phrase.found, c.phrases);
+    EXPECT_EQ(score.phrase.matched, c.phrases);
+    EXPECT_EQ(score.accent.truth, c.accents);
+    EXPECT_LE(score.accent.found, c.accents);
+    EXPECT_GE(score.accent.matched, c.accents - c.missed);
+  }
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

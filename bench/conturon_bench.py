@@ -18,7 +18,7 @@ seconds in all. Printed per program and contour: the best wall time of a run, th
 of refinement passes (the pass lines of the four fits), the time per pass, the final
 error, whether the PAC file is the one of its partner (a reference program beside the
 program before it) and the peak memory (measured by GNU time). Then, per program,
-time(longest) / time(second length), e.g. 80 s over 8 s, from the sums over the contours
+time(longest) / time(second length; of two lengths, the first), e.g. 80 s over 8 s, from the sums over the contours
 of each length, and the same per refinement pass (a contour's number of passes depends on
 its commands). Programs default to build/extract/Conturon, build/bench/Conturon-reference
 (the straightforward trial computation of the refinement) and, when present, the same
@@ -167,7 +167,8 @@ def main():
                 "yes" if pacs[(partner, seconds, seed)] == pacs[(program, seconds, seed)]
                 else "no", "%.1f" % peak_mb if peak_mb is not None else "-"))
     if len(args.durations) >= 2:
-        short, long_ = args.durations[1], args.durations[-1]
+        short = args.durations[1] if len(args.durations) > 2 else args.durations[0]
+        long_ = args.durations[-1]
         for program in programs:
             name = label(program)
             ratio = times[(program, long_)] / times[(program, short)]

@@ -109,6 +109,12 @@ class VoicedResidual {
     return e;
   }
   int Frames() const { return n_; }
+  // The voiced frames in [lo, hi).
+  int FramesIn(long long lo, long long hi) const {
+    int frames = 0;
+    for (long long k = std::max(lo, 0LL); k < std::min(hi, size_); ++k) frames += voiced_[k];
+    return frames;
+  }
 
   // The voiced error with delta[j] added to the model at frame lo + j.
   double ErrorWith(long long lo, std::span<const double> delta) const {
@@ -880,10 +886,13 @@ bool DropOffsetPhrases(Run& run, std::vector<Reach>& changed) {
 // settles where the contour dwells between accents. The width of the weight narrows
 // over the rounds; commands whose Ap turns out below kMinPhraseAp (after the first) go.
 constexpr double kDwellWidths[] = {0.30, 0.20, 0.14, 0.10, 0.10, 0.10, 0.10, 0.10, 0.10};
-// The levelled reading replaces the first only when its criterion is this much lower,
-// in units of the log of the contour's frame count: it changes the whole decomposition
-// at once. Its falls weaker than kMinFallAa go.
-constexpr double kLevelledMargin = 20.0;
+// The levelled reading is kept unless the first one's criterion is this much lower, in
+// units of the log of the contour's frame count: its base is where the contour dwells,
+// while the first reading's base under the dips lets its rises follow the tracker's
+// slow errors as well, which lowers its criterion. The stretches where the first reading
+// is better go to it afterwards (SpliceStretches). Falls of the levelled reading weaker
+// than kMinFallAa go.
+constexpr double kFirstMargin = 10.0;
 constexpr float kMinFallAa = 0.10f;
 
 // Solves the symmetric positive system m x = b in place (Cholesky); false if singular.
@@ -1443,50 +1452,284 @@ void OfferOnsetPhrases(Run& run, const std::vector<PhraseCommand>& at_onsets) {
   LocalRefit(run, changed);
 }
 
-// The first reading, kept, may still have lifted the level after a pause with rises where
-// the levelled reading has a phrase command: the command is tried there with the levelled
-// reading's accents up to its next phrase command in place of the first's, and the
-// criterion keeps the better.
-void SpliceLevelledOnsets(Run& run, const Run& levelled) {
+// Contura's readings often differ stretch by stretch: one reading for the whole contour
+// loses where the other explains a stretch better. A stretch runs from one voicing onset
+// after a pause to the next, and a stretch starts where the pause before it does (a rise
+// that lifts the level after a pause may start before the voicing). Accents belong
+// to the stretch of their start, phrase commands (after the first, which starts the
+// voicing) to that of the onset nearest their usual one.
+struct Stretches {
+  std::vector<long long> bounds;  // stretch s is [bounds[s], bounds[s + 1])
+  std::vector<long long> onsets;  // its first voiced frame
+
+  std::size_t Count() const { return onsets.size(); }
+  std::size_t OfAccent(const AccentCommand& a) const {
+    const auto inner = bounds.begin() + 1;
+    return static_cast<std::size_t>(std::upper_bound(inner, bounds.end() - 1, TruncFrame(a.T1)) -
+                                    inner);
+  }
+  std::size_t OfPhrase(const PhraseCommand& p) const {
+    const long long t = TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+    const auto it = std::lower_bound(onsets.begin(), onsets.end(), t);
+    std::size_t s = static_cast<std::size_t>(it - onsets.begin());
+    if (s == onsets.size() || (s > 0 && t - onsets[s - 1] < onsets[s] - t)) --s;
+    return s;
+  }
+};
+
+Stretches ContourStretches(const Run& run) {
+  Stretches st;
   const long long n = static_cast<long long>(run.lf0.size());
-  const auto usual = [](const PhraseCommand& p) {
-    return TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+  const int last = std::min(run.n_f0_stop, static_cast<int>(n) - 1);
+  int k = std::max(run.n_f0_start, 0);
+  while (k <= last && !IsVoiced(run, k)) ++k;
+  st.bounds.push_back(0);
+  st.onsets.push_back(k);
+  for (const long long o : VoicingOnsets(run)) {
+    if (o <= st.onsets.front()) continue;
+    long long end = o - 1;  // the last voiced frame before the pause
+    while (end > 0 && !IsVoiced(run, static_cast<int>(end))) --end;
+    st.bounds.push_back(end + 1);
+    st.onsets.push_back(o);
+  }
+  st.bounds.push_back(n);
+  return st;
+}
+
+// The commands of stretch s of from replace those of to (the first phrase command stays);
+// the reaches of both go to changed.
+void TakeStretch(Run& to, const Run& from, const Stretches& st, std::size_t s,
+                 std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(to.lf0.size());
+  const auto in = [&](const AccentCommand& a) { return st.OfAccent(a) == s; };
+  for (const AccentCommand& a : to.accents)
+    if (in(a)) changed.push_back(AccentReach(a, n));
+  std::erase_if(to.accents, in);
+  for (const AccentCommand& a : from.accents)
+    if (in(a) && InsertAccent(to.accents, a)) changed.push_back(AccentReach(a, n));
+  std::vector<PhraseCommand> kept{to.phrases.front()}, added;
+  for (std::size_t i = 1; i < to.phrases.size(); ++i) {
+    if (st.OfPhrase(to.phrases[i]) != s)
+      kept.push_back(to.phrases[i]);
+    else
+      changed.push_back(MovedReach(to.phrases[i], n));
+  }
+  for (std::size_t i = 1; i < from.phrases.size(); ++i) {
+    if (st.OfPhrase(from.phrases[i]) != s) continue;
+    added.push_back(from.phrases[i]);
+    changed.push_back(MovedReach(from.phrases[i], n));
+  }
+  to.phrases = std::move(kept);
+  AddInT0Order(to.phrases, added);
+}
+
+// Whether two readings hold the same commands in stretch s: as many phrase commands, and
+// accents of the same signs that start and end within a frame of each other.
+bool SameStretch(const Run& a, const Run& b, const Stretches& st, std::size_t s) {
+  const auto range = [&](const std::vector<AccentCommand>& list) {
+    const auto before = [](const AccentCommand& c, long long t) { return TruncFrame(c.T1) < t; };
+    auto lo =
+        s == 0 ? list.begin() : std::lower_bound(list.begin(), list.end(), st.bounds[s], before);
+    auto hi = s + 1 == st.Count() ? list.end()
+                                  : std::lower_bound(lo, list.end(), st.bounds[s + 1], before);
+    return std::span<const AccentCommand>(lo, hi);
   };
-  for (std::size_t i = 1; i < levelled.phrases.size(); ++i) {
-    const PhraseCommand& q = levelled.phrases[i];
-    bool near = false;
-    for (const PhraseCommand& p : run.phrases)
-      near = near || std::llabs(usual(p) - usual(q)) <= kOnsetReachFrames;
-    if (near || q.T0 <= run.phrases.front().T0) continue;
-    const float lo = q.T0;
-    const float hi = i + 1 < levelled.phrases.size() ? levelled.phrases[i + 1].T0
-                                                     : std::numeric_limits<float>::infinity();
-    const auto within = [&](const AccentCommand& a) { return a.T1 >= lo && a.T1 < hi; };
+  const std::span<const AccentCommand> x = range(a.accents), y = range(b.accents);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (std::fabs(x[i].T1 - y[i].T1) > 1.0f || std::fabs(x[i].T2 - y[i].T2) > 1.0f ||
+        (x[i].Aa < 0.0f) != (y[i].Aa < 0.0f))
+      return false;
+  const auto phrases = [&](const std::vector<PhraseCommand>& list) {
+    return std::count_if(list.begin() + 1, list.end(),
+                         [&](const PhraseCommand& p) { return st.OfPhrase(p) == s; });
+  };
+  return phrases(a.phrases) == phrases(b.phrases);
+}
+
+bool SameResponse(const AccentCommand& a, const AccentCommand& b) {
+  return a.T1 == b.T1 && a.T2 == b.T2 && a.Aa == b.Aa && a.beta == b.beta;
+}
+bool SameResponse(const PhraseCommand& a, const PhraseCommand& b) {
+  return a.T0 == b.T0 && a.T0e == b.T0e && a.Ap == b.Ap && a.alpha == b.alpha;
+}
+
+// The change of the model from the lists of before to those of after, ln Fb left out, on
+// the frames from lo: the commands both hold in the same order add nothing, so the change
+// covers the reaches of the others only.
+struct ModelChange {
+  long long lo = 0;
+  std::vector<double> delta;
+};
+
+// The commands of x and y (in time order) that the other lacks, by a walk over both.
+template <typename T, typename Key>
+void Unshared(const std::vector<T>& x, const std::vector<T>& y, Key key,
+              std::vector<const T*>& only_x, std::vector<const T*>& only_y) {
+  std::size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    if (i < x.size() && j < y.size() && SameResponse(x[i], y[j])) {
+      ++i;
+      ++j;
+    } else if (j == y.size() || (i < x.size() && key(x[i]) <= key(y[j]))) {
+      only_x.push_back(&x[i++]);
+    } else {
+      only_y.push_back(&y[j++]);
+    }
+  }
+}
+
+ModelChange ChangeBetween(const Run& before, const Run& after) {
+  const long long n = static_cast<long long>(before.lf0.size());
+  std::vector<const AccentCommand*> old_accents, new_accents;
+  Unshared(
+      before.accents, after.accents, [](const AccentCommand& a) { return a.T1; }, old_accents,
+      new_accents);
+  std::vector<const PhraseCommand*> old_phrases, new_phrases;
+  Unshared(
+      before.phrases, after.phrases, [](const PhraseCommand& p) { return p.T0; }, old_phrases,
+      new_phrases);
+  long long lo = n, hi = 0;
+  for (const auto* list : {&old_accents, &new_accents})
+    for (const AccentCommand* a : *list) {
+      const Reach r = AccentReach(*a, n);
+      lo = std::min(lo, r.lo);
+      hi = std::max(hi, r.hi);
+    }
+  for (const auto* list : {&old_phrases, &new_phrases})
+    for (const PhraseCommand* p : *list) {
+      const Reach r = PhraseReach(*p, n);
+      lo = std::min(lo, r.lo);
+      hi = std::max(hi, r.hi);
+    }
+  ModelChange change;
+  if (hi <= lo) return change;
+  change.lo = lo;
+  change.delta.assign(static_cast<std::size_t>(hi - lo), 0.0);
+  for (const AccentCommand* a : old_accents) AddAccent(*a, -1.0, lo, change.delta, n);
+  for (const AccentCommand* a : new_accents) AddAccent(*a, +1.0, lo, change.delta, n);
+  for (const auto* list : {&old_phrases, &new_phrases}) {
+    const double sign = list == &old_phrases ? -1.0 : 1.0;
+    for (const PhraseCommand* p : *list) {
+      Reach r;
+      const std::vector<double> v = PhraseResponse(*p, n, r);
+      for (long long k = std::max(r.lo, lo); k < std::min(r.hi, hi); ++k)
+        change.delta[static_cast<std::size_t>(k - lo)] +=
+            sign * v[static_cast<std::size_t>(k - r.lo)];
+    }
+  }
+  return change;
+}
+
+// The residual of VoicedResidual under changes of ln Fb as well: a change of the base
+// shifts every frame, so the residual is kept with a common offset and its sum, and a
+// change is scored and applied on the frames its commands reach only.
+class ShiftedResidual {
+ public:
+  explicit ShiftedResidual(const Run& run)
+      : stored_(run.lf0.size(), 0.0), voiced_(run.lf0.size(), 0) {
+    std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
+    CachedPhraseComponent(run.trial_cache, run.phrases, phr);
+    CachedAccentComponent(run.trial_cache, run.accents, acc);
+    const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
+    for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
+      if (!IsVoiced(run, k)) continue;
+      bool near_edge = false;
+      for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
+        near_edge = !IsVoiced(run, k - j) || !IsVoiced(run, k + j);
+      if (near_edge) continue;
+      const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
+      stored_[k] = d;
+      voiced_[k] = 1;
+      error_ += d * d;
+      sum_ += d;
+      ++n_;
+    }
+  }
+
+  double Error() const { return error_; }
+  int Frames() const { return n_; }
+  // The error with the base raised by shift and the change added.
+  double ErrorWith(const ModelChange& c, double shift) const {
+    double e = error_ - 2.0 * shift * sum_ + shift * shift * n_;
+    ForChange(c, [&](double t, double d) {
+      const double a = t - shift, b = a - d;
+      e += b * b - a * a;
+    });
+    return e;
+  }
+  void Apply(const ModelChange& c, double shift) {
+    error_ = ErrorWith(c, shift);
+    double changed = 0.0;
+    ForChange(c, [&](double, double d) { changed += d; });
+    sum_ -= shift * n_ + changed;
+    offset_ += shift;
+    for (std::size_t j = 0; j < c.delta.size(); ++j) {
+      const std::size_t k = static_cast<std::size_t>(c.lo) + j;
+      if (k < stored_.size() && voiced_[k]) stored_[k] -= c.delta[j];
+    }
+  }
+
+ private:
+  // f(residual, delta) over the voiced frames of the change.
+  template <typename F>
+  void ForChange(const ModelChange& c, F f) const {
+    for (std::size_t j = 0; j < c.delta.size(); ++j) {
+      const std::size_t k = static_cast<std::size_t>(c.lo) + j;
+      if (k < stored_.size() && voiced_[k]) f(stored_[k] - offset_, c.delta[j]);
+    }
+  }
+
+  std::vector<double> stored_;  // the residual plus offset_
+  std::vector<char> voiced_;
+  double offset_ = 0.0, error_ = 0.0, sum_ = 0.0;
+  int n_ = 0;
+};
+
+// Contura: the kept reading tries the other's commands stretch by stretch, each with one
+// local refit of the commands near them; the criterion keeps the better (judged on the
+// frames the change reaches, and only when the fit gets no worse). The pruning and the
+// polish follow once, after all stretches.
+bool SpliceStretches(Run& run, const Run& other) {
+  if (run.phrases.empty() || other.phrases.empty()) return false;
+  const Stretches st = ContourStretches(run);
+  ShiftedResidual residual(run);
+  const int frames = std::max(residual.Frames(), 1);
+  const double ln_n = std::log(static_cast<double>(frames));
+  std::vector<Reach> taken;
+  for (std::size_t s = 0; s < st.Count(); ++s) {
+    if (SameStretch(run, other, st, s)) continue;
     Run trial = run;
     std::vector<Reach> changed;
-    for (const AccentCommand& a : trial.accents)
-      if (within(a)) changed.push_back(AccentReach(a, n));
-    std::erase_if(trial.accents, within);
-    for (const AccentCommand& a : levelled.accents)
-      if (within(a) && InsertAccent(trial.accents, a)) changed.push_back(AccentReach(a, n));
-    auto at = std::upper_bound(
-        trial.phrases.begin(), trial.phrases.end(), q,
-        [](const PhraseCommand& a, const PhraseCommand& b) { return a.T0 < b.T0; });
-    trial.phrases.insert(at, q);
-    changed.push_back(MovedReach(q, n));
-    // Pruned as the run will be; polished only when kept.
+    TakeStretch(trial, other, st, s, changed);
+    if (changed.empty()) continue;
+    const std::vector<Reach> reaches = changed;
     LocalRefit(trial, changed);
-    PruneFinalRecording(trial, changed);
-    if (!changed.empty()) LocalRefit(trial, changed);
-    const double before = CommandCriterion(run), after = CommandCriterion(trial);
-    Log(run.io, "splicing the levelled reading at T0 %f: criterion %f, before %f\n", q.T0, after,
-        before);
-    int nv = 0;
-    const double error = VoicedError(run, run.phrases, run.accents, nv);
-    if (after >= before || VoicedError(trial, trial.phrases, trial.accents, nv) > error) continue;
-    PolishFinal(trial);
-    if (VoicedError(trial, trial.phrases, trial.accents, nv) <= error) run = std::move(trial);
+    const ModelChange change = ChangeBetween(run, trial);
+    const double shift = static_cast<double>(trial.ln_fb) - run.ln_fb;
+    const double error = residual.Error(), after = residual.ErrorWith(change, shift);
+    const double floor = 1e-12;
+    const double commands =
+        kPhrasePenalty *
+            (static_cast<double>(trial.phrases.size()) - static_cast<double>(run.phrases.size())) +
+        kAccentPenalty *
+            (static_cast<double>(trial.accents.size()) - static_cast<double>(run.accents.size()));
+    const double gain =
+        frames * std::log(std::max(error, floor) / std::max(after, floor)) - ln_n * commands;
+    Log(run.io, "splicing the other reading at %lli-%lli: criterion %f lower\n", st.bounds[s],
+        st.bounds[s + 1], gain);
+    if (!(gain > 0.0) || after > error) continue;
+    run = std::move(trial);
+    residual.Apply(change, shift);
+    taken.insert(taken.end(), reaches.begin(), reaches.end());
   }
+  if (taken.empty()) return false;
+  // The taken stretches are pruned as the run will be and fitted once more from fresh
+  // search states, then polished.
+  PruneFinalRecording(run, taken);
+  LocalRefit(run, taken);
+  PolishFinal(run);
+  return true;
 }
 
 // (i) Accents whose interval holds no frame the criteria count go
@@ -1660,10 +1903,13 @@ void RefinedPostFit(Run& run) {
   PostFitSteps(levelled, true);
   const double first = CommandCriterion(run), second = CommandCriterion(levelled);
   Log(run.io, "criterion %f, at the dwelling level %f\n", first, second);
-  if (second < first - kLevelledMargin * std::log(static_cast<double>(run.lf0.size() + 1)))
+  // The kept reading then takes the other's commands where a stretch fits them better.
+  if (second < first + kFirstMargin * std::log(static_cast<double>(run.lf0.size() + 1))) {
+    SpliceStretches(levelled, run);
     run = std::move(levelled);
-  else
-    SpliceLevelledOnsets(run, levelled);
+  } else {
+    SpliceStretches(run, levelled);
+  }
   std::vector<Reach> changed;
   if (DropFaintOnsetAccents(run, changed)) {
     LocalRefit(run, changed, true);

@@ -403,6 +403,25 @@ TEST(RefinedAccuracy, FirstOnsetPairSearchedTogether) {
   }
 }
 
+// espeak-ng recordings whose melody Praat replaced (scripts/eval_voices.py), each with a
+// pause between two phrases, where Contura keeps the levelled reading but its first reading
+// reads one stretch between voicing onsets better. Kept for the whole contour, the levelled
+// reading read the two rises after the pause at 3.7 s as a weak rise and a fall
+// (rises_after_pause), and stretched the fall before the pause at 2.9 s over the pause
+// (fall_before_pause); that stretch now comes from the first reading.
+TEST(RefinedAccuracy, ConturaTakesTheBetterReadingOfEachStretch) {
+  struct Case {
+    const char* fixture;
+    int phrases, falls;
+  };
+  for (const Case& c : {Case{"rises_after_pause", 2, 3}, Case{"fall_before_pause", 2, 2}}) {
+    SCOPED_TRACE(c.fixture);
+    ExpectEveryFallFound(c.fixture, c.phrases, c.falls);
+    const Score contura = Evaluate(kContura, {c.fixture});
+    EXPECT_EQ(contura.accent.matched, contura.accent.truth);
+  }
+}
+
 // Real speech (the bundled example, espeak-ng): its accents are long and weak (Aa 0.06 to
 // 0.13 over 200 to 300 ms). The refined mode used to remove every one of them and fit more
 // than twice as badly as the default mode; it keeps most of them and fits about as well.

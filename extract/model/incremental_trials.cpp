@@ -886,7 +886,7 @@ long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
   long long lo = static_cast<long long>(std::ceil(1.0f / p.alpha)), hi = size;
   while (lo < hi) {
     const long long mid = lo + (hi - lo) / 2;
-    if (std::fabs(PhraseValue(p.Ap, t.shape[mid], t.decay[mid])) >= kPhraseTailTolerance)
+    if (std::fabs(PhraseValue(p.Ap, t.shape[mid], t.decay[mid])) >= ctx_.phrase_tail)
       lo = mid + 1;
     else
       hi = mid;

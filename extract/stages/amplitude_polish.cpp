@@ -25,7 +25,7 @@ constexpr double kSolveTolerance = 1e-14;
 constexpr int kMaxActiveRounds = 30;
 
 // A unit phrase response past its peak ends where it falls below this.
-constexpr float kPhraseTail = 1e-9f;
+constexpr float kPhraseTail = 1e-6f;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

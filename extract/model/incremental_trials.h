@@ -156,6 +156,11 @@ class IncrementalTrials {
     std::vector<float> comp, terms;
   };
 
+  // Keeps comp_ as the whole component of `of` in kept, without a copy: comp_ takes the
+  // array kept held, and the evaluator holds no list any more (a later trial starts anew).
+  template <class Cmd>
+  void KeepOwn(KeptComponent<Cmd>& kept, std::span<const Cmd> of);
+
   float Error() const;
   void FullTerms();
   // Keeps comp_ and the terms on [lo, hi) and starts the sum's journal.

@@ -557,6 +557,16 @@ IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
   terms_.resize(static_cast<std::size_t>(end_ - begin_));
 }
 
+template <class Cmd>
+void IncrementalTrials::KeepOwn(KeptComponent<Cmd>& kept, std::span<const Cmd> of) {
+  kept.list.assign(of.begin(), of.end());
+  kept.comp.swap(comp_);
+  comp_.resize(static_cast<std::size_t>(n_));
+  have_accents_ = have_phrases_ = false;
+  exact_phrases_ = false;
+  undo_.command = -1;
+}
+
 IncrementalTrials::~IncrementalTrials() {
   comp_.swap(cache_.work.comp);
   base_.swap(cache_.work.base);
@@ -819,7 +829,7 @@ void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents
                                           std::span<float> out) {
   if (have_accents_ && out.size() == comp_.size() && SameAccents(accents, accents_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
-    Keep(cache_.accents, accents, out);
+    KeepOwn(cache_.accents, accents);
     return;
   }
   CachedAccentComponent(cache_, accents, out);
@@ -838,7 +848,7 @@ void IncrementalTrials::PhraseComponentOf(std::span<const PhraseCommand> phrases
   if (have_phrases_ && exact_phrases_ && out.size() == comp_.size() &&
       SamePhrases(phrases, phrases_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
-    Keep(cache_.phrases, phrases, out);
+    KeepOwn(cache_.phrases, phrases);
     return;
   }
   PhrasesFromCache(phrases, out);
@@ -886,7 +896,7 @@ long long IncrementalTrials::PhraseTailEnd(const PhraseCommand& p) {
   long long lo = static_cast<long long>(std::ceil(1.0f / p.alpha)), hi = size;
   while (lo < hi) {
     const long long mid = lo + (hi - lo) / 2;
-    if (std::fabs(PhraseValue(p.Ap, t.shape[mid], t.decay[mid])) >= kPhraseTailTolerance)
+    if (std::fabs(PhraseValue(p.Ap, t.shape[mid], t.decay[mid])) >= ctx_.phrase_tail)
       lo = mid + 1;
     else
       hi = mid;

@@ -12,10 +12,10 @@
 //      sum in increasing frame order bit for bit;
 //   4. keeps what it replaced, so that the search's restore of a rejected trial is a copy.
 // Accent trials give exactly the error of the whole computation. A phrase response decays
-// for the rest of the utterance; its tail below kPhraseTailTolerance (1e-12, about 15 s
-// after the command for alpha 2/s) is left as it was, which can differ from the whole
-// computation in the last bits of a few frames until the search ends (every search ends
-// with the whole component).
+// for the rest of the utterance; its tail below SearchContext::phrase_tail (1e-12, about
+// 15 s after the command for alpha 2/s; 1e-6 in the refined mode) is left as it was, which
+// can differ from the whole computation in the last bits of a few frames until the search
+// ends (every search ends with the whole component).
 #pragma once
 
 #include <cstddef>
@@ -135,10 +135,6 @@ class IncrementalTrials {
   void AccentComponentOf(std::span<const AccentCommand> accents, std::span<float> out);
   void PhraseComponentOf(std::span<const PhraseCommand> phrases, std::span<float> out);
 
-  // Phrase response values below this (log scale) end the recomputed stretch after a
-  // command's peak.
-  static constexpr float kPhraseTailTolerance = 1.0e-12f;
-
  private:
   struct Span {
     long long lo = 0, hi = 0;  // frames [lo, hi) of the component
@@ -159,6 +155,11 @@ class IncrementalTrials {
     long long lo = 0, hi = 0;  // frames of comp_ kept in comp; terms kept in terms
     std::vector<float> comp, terms;
   };
+
+  // Keeps comp_ as the whole component of `of` in kept, without a copy: comp_ takes the
+  // array kept held, and the evaluator holds no list any more (a later trial starts anew).
+  template <class Cmd>
+  void KeepOwn(KeptComponent<Cmd>& kept, std::span<const Cmd> of);
 
   float Error() const;
   void FullTerms();
@@ -188,7 +189,7 @@ class IncrementalTrials {
   // Makes prefix_ on the frames from lo on the sum, in list order, of the commands before
   // command with their tails left out as in the trials.
   void PrefixUpTo(int command, long long lo);
-  // Frame after which the response of p stays below kPhraseTailTolerance.
+  // Frame after which the response of p stays below ctx_.phrase_tail.
   long long PhraseTailEnd(const PhraseCommand& p);
 
   const SearchContext& ctx_;

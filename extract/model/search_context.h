@@ -34,6 +34,10 @@ struct SearchContext {
   // mark per command; a list of another length than the commands' freezes none.
   std::span<const char> frozen_accents;
   std::span<const char> frozen_phrases;
+  // A phrase trial recomputes the changed command's response after its peak until it falls
+  // below this (ln units); the tail beyond keeps its former values until the search ends
+  // (IncrementalTrials).
+  float phrase_tail = 1.0e-12f;
 };
 
 }  // namespace extract

@@ -46,6 +46,9 @@ struct TrialCache {
 
   KeptComponent<AccentCommand> accents;
   KeptComponent<PhraseCommand> phrases;
+  // The refined mode's fits: the phrase component of their cut responses (ExtractedFit),
+  // kept for the next fit while the whole one serves the steps between fits.
+  KeptComponent<PhraseCommand> cut_phrases;
   std::vector<std::shared_ptr<const PhraseTable>> phrase_tables;
   // Per accent command of the last list searched: most keep their times from search to
   // search, and an amplitude trial leaves the shape as it is.

@@ -21,11 +21,13 @@ constexpr int kReweightRounds = 3;
 // Conjugate-gradient steps per solve, and the drop of the gradient's square that ends it.
 constexpr int kMaxSolveSteps = 400;
 constexpr double kSolveTolerance = 1e-14;
-// Solves, each after pinning the amplitude that reached its bound first.
+// Solves, each after pinning the amplitude that reached its bound first (and those that the
+// step takes past theirs this far, in frames used, from every one pinned in the round).
 constexpr int kMaxActiveRounds = 30;
+constexpr std::uint32_t kPinApartFrames = 300;
 
 // A unit phrase response past its peak ends where it falls below this.
-constexpr float kPhraseTail = 1e-9f;
+constexpr float kPhraseTail = 1e-6f;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -58,6 +60,7 @@ struct Column {
   double x = 0.0;      // the amplitude
   double scale = 1.0;  // 1 / weighted norm of the column
   bool free = true;
+  bool base = false;  // ln Fb: 1 on every frame, without bounds
 };
 
 // The frames used are numbered 0, 1, ... in time order; the columns hold their values on
@@ -133,6 +136,14 @@ class Problem {
           pinned = i;
         }
       }
+      // Others the whole step takes past their bounds, the earliest first.
+      std::vector<std::pair<double, std::size_t>> past;
+      for (std::size_t i = 0; i < columns_.size() && pinned < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        if (i == pinned || !c.free || step[i] == 0.0) continue;
+        const double ti = ((step[i] < 0.0 ? c.lower : c.upper) - c.x) / step[i];
+        if (ti < 1.0) past.emplace_back(ti, i);
+      }
       for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (step[i] == 0.0) continue;
         Column& c = columns_[i];
@@ -145,6 +156,24 @@ class Problem {
       Column& c = columns_[pinned];
       c.x = step[pinned] < 0.0 ? c.lower : c.upper;
       c.free = false;
+      // A bound far from every amplitude pinned in this round would still be reached after
+      // their solve: those amplitudes go to theirs now, and the solves stay as many as the
+      // amplitudes that meet bounds near each other, not as many as all of them.
+      std::stable_sort(past.begin(), past.end());
+      std::vector<std::size_t> taken = {pinned};
+      for (const auto& [ti, i] : past) {
+        bool apart = true;
+        for (const std::size_t k : taken) apart = apart && Apart(i, k);
+        if (!apart) continue;
+        Column& d = columns_[i];
+        const double to = step[i] < 0.0 ? d.lower : d.upper;
+        const double delta = to - d.x;
+        d.x = to;
+        d.free = false;
+        const Entries& e = entries_[i];
+        for (std::size_t j = 0; j < e.at.size(); ++j) residual_[e.at[j]] -= delta * e.value[j];
+        taken.push_back(i);
+      }
     }
   }
 
@@ -163,6 +192,15 @@ class Problem {
   };
 
   static double Sq(double v) { return v * v; }
+
+  // Whether the frames of columns a and b lie kPinApartFrames apart (frames used).
+  bool Apart(std::size_t a, std::size_t b) const {
+    const Entries& x = entries_[a];
+    const Entries& y = entries_[b];
+    if (x.at.empty() || y.at.empty()) return true;
+    return x.at.front() >= y.at.back() + kPinApartFrames ||
+           y.at.front() >= x.at.back() + kPinApartFrames;
+  }
 
   // out = B z over the frames, B the weighted, scaled free columns.
   void Apply(const std::vector<double>& z, std::vector<double>& out) const {
@@ -218,12 +256,35 @@ class Problem {
   }
 
   // The unbounded least-squares step of the free amplitudes (conjugate gradients on the
-  // normal equations); 0 for the pinned ones.
-  std::vector<double> FreeStep() const {
+  // normal equations); 0 for the pinned ones. The base, a column over every frame, is
+  // solved apart: the gradients run on the other columns with the base's direction taken
+  // out of their products, so that it does not couple them all, and its step is then the
+  // weighted mean of what they leave.
+  std::vector<double> FreeStep() {
     const std::size_t m = columns_.size();
     std::vector<double> z(m, 0.0), g(m), p(m);
     std::vector<double> s(residual_.size()), q(residual_.size());
     for (std::size_t k = 0; k < s.size(); ++k) s[k] = root_weight_[k] * residual_[k];
+    std::size_t base = m;
+    for (std::size_t i = 0; i < m; ++i)
+      if (columns_[i].base && columns_[i].free) base = i;
+    std::vector<double> f, s0;
+    double ff = 0.0;
+    const auto project = [&](std::vector<double>& v) {
+      double fv = 0.0;
+      for (std::size_t k = 0; k < v.size(); ++k) fv += f[k] * v[k];
+      const double c = fv / ff;
+      for (std::size_t k = 0; k < v.size(); ++k) v[k] -= c * f[k];
+    };
+    if (base < m) {
+      f.assign(residual_.size(), 0.0);
+      const Entries& e = entries_[base];
+      for (std::size_t j = 0; j < e.at.size(); ++j) f[e.at[j]] = e.weighted[j];
+      for (const double v : f) ff += v * v;
+      s0 = s;
+      columns_[base].free = false;
+      project(s);
+    }
     ApplyTransposed(s, g);
     p = g;
     double gamma = 0.0;
@@ -232,6 +293,7 @@ class Problem {
     for (int step = 0; step < kMaxSolveSteps && gamma > kSolveTolerance * gamma0 && gamma > 0.0;
          ++step) {
       Apply(p, q);
+      if (base < m) project(q);
       double qq = 0.0;
       for (const double v : q) qq += v * v;
       if (!(qq > 0.0)) break;
@@ -244,6 +306,14 @@ class Problem {
       const double b = next / gamma;
       for (std::size_t i = 0; i < m; ++i) p[i] = g[i] + b * p[i];
       gamma = next;
+    }
+    if (base < m) {
+      // The base's step from the residual the others leave, B z taken off s0.
+      Apply(z, q);
+      double fr = 0.0;
+      for (std::size_t k = 0; k < q.size(); ++k) fr += f[k] * (s0[k] - q[k]);
+      columns_[base].free = true;
+      z[base] = fr / ff / columns_[base].scale;
     }
     for (std::size_t i = 0; i < m; ++i) z[i] = columns_[i].free ? z[i] * columns_[i].scale : 0.0;
     return z;
@@ -337,6 +407,7 @@ double PolishAmplitudes(Run& run, double smoothing_frames) {
     c.lo = first;
     c.values.assign(static_cast<std::size_t>(end - first), 1.0);
     c.x = run.ln_fb;
+    c.base = true;
     columns.push_back(std::move(c));
   }
 

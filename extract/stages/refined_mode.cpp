@@ -65,7 +65,7 @@ void Refit(Run& run) { ExtractedFit(run); }
 // that the refit after the round sees changes that do not meet.
 constexpr long long kRemovalMargin = 50;
 // A phrase response after its peak counts for the criterion until it falls below this.
-constexpr double kPhraseScoreTail = 1e-10;
+constexpr double kPhraseScoreTail = 1e-6;
 
 // Frames this close to the edge of a voiced stretch do not count for the criteria: the
 // tracker's values there are often off by semitones (onsets, creak), and accents fitted

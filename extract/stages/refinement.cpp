@@ -19,6 +19,8 @@ constexpr float kTimeConstantStep = 0.005f;
 constexpr int kMaxStalledPasses = 20;
 // First phrase command of the refined mode: at least this far before the onset, in frames.
 constexpr float kRefinedFirstPhraseLead = 5.0f;
+// Phrase trials of the refined mode: a response past its peak ends below this (ln units).
+constexpr float kRefinedPhraseTail = 1.0e-6f;
 
 SearchState MakeState(int up, float step) {
   SearchState s;
@@ -347,6 +349,9 @@ SearchContext ContextOf(Run& run, std::span<const float> target, int mode) {
   ctx.cache = &run.trial_cache;
   ctx.frozen_accents = run.frozen_accents;
   ctx.frozen_phrases = run.frozen_phrases;
+  // The refined mode's phrase trials end where the change of a response falls far below the
+  // tracker's noise (about 0.01).
+  if (run.refined) ctx.phrase_tail = kRefinedPhraseTail;
   return ctx;
 }
 
@@ -455,7 +460,9 @@ void SplineFit(Run& run) {
   RunPassLoop(run, plan, ctx, ctx);
 }
 
-void ExtractedFit(Run& run) {
+namespace {
+
+void FitToExtracted(Run& run) {
   static constexpr SearchStep kAll[] = {
       {Search::kAa, "nach Aa:     delta %f\n"}, {Search::kFb, "nach fmin:  delta %f\n"},
       {Search::kT1, "nach T1:     delta %f\n"}, {Search::kT2, "nach T2:     delta %f\n"},
@@ -480,6 +487,56 @@ void ExtractedFit(Run& run) {
   const SearchContext ctx = ContextOf(run, run.lf0, 1);
   const SearchContext fb_ctx = ContextOf(run, run.lf0_spline, 1);
   RunPassLoop(run, plan, ctx, fb_ctx);
+}
+
+// The end (exclusive frame) of p's response in the refined mode's fits: where the response
+// of a unit amplitude past its peak falls below kRefinedPhraseTail. It falls there, so the
+// first frame below is found by bisection; T0e as it is without a positive, finite alpha.
+float CutPhraseEnd(const PhraseCommand& p) {
+  if (!(p.alpha > 0.0f) || !std::isfinite(p.alpha) || !std::isfinite(p.T0)) return p.T0e;
+  const auto below = [&](long long d) {
+    const float df = static_cast<float>(d);
+    return !(PhraseValue(1.0f, df * p.alpha * p.alpha, std::exp(-df * p.alpha)) >=
+             kRefinedPhraseTail);
+  };
+  const long long peak = static_cast<long long>(std::ceil(1.0f / p.alpha));
+  long long lo = peak, hi = std::max(peak, 1LL);
+  while (!below(hi)) {
+    lo = hi;
+    hi *= 2;
+    if (hi > (1LL << 40)) return p.T0e;
+  }
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (below(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return std::min(p.T0e, static_cast<float>(TruncFrame(p.T0) + lo));
+}
+
+}  // namespace
+
+void ExtractedFit(Run& run) {
+  if (!run.refined) {
+    FitToExtracted(run);
+    return;
+  }
+  // The refined mode fits the phrase responses cut where they fall far below the tracker's
+  // noise: a search then sums a changed command again on about 9 s of frames (alpha 2/s),
+  // not on the 52 s its float decay reaches. The whole responses come back after the fit.
+  std::vector<float> ends(run.phrases.size());
+  for (std::size_t i = 0; i < run.phrases.size(); ++i) {
+    ends[i] = run.phrases[i].T0e;
+    run.phrases[i].T0e = CutPhraseEnd(run.phrases[i]);
+  }
+  std::swap(run.trial_cache.phrases, run.trial_cache.cut_phrases);
+  FitToExtracted(run);
+  std::swap(run.trial_cache.phrases, run.trial_cache.cut_phrases);
+  for (std::size_t i = 0; i < run.phrases.size() && i < ends.size(); ++i)
+    run.phrases[i].T0e = ends[i];
+  CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
 }
 
 }  // namespace extract

@@ -58,7 +58,9 @@ SearchState InitialFbSearch();
 // - SeparatePhraseFit: phrases alone against lfc (logs the starting "delta f").
 // - SplineFit: both lists and, in auto mode, ln_fb against lf0_spline.
 // - ExtractedFit: the same against lf0, weighted by intensity x voicing strength on
-//   voiced frames (ln_fb against lf0_spline).
+//   voiced frames (ln_fb against lf0_spline). The refined mode's searches take each phrase
+//   response as ending where a unit one falls below 1e-6 past its peak; T0e and the whole
+//   phrase component come back after the fit.
 // All leave the pure components of the final lists in run.phr_comp and run.acc_comp.
 void SeparateAccentFit(Run& run);
 void SeparatePhraseFit(Run& run);

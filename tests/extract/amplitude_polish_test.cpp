@@ -139,6 +139,53 @@ TEST(PolishAmplitudes, KeepsEachAmplitudeOnItsSide) {
   for (const PhraseCommand& p : run.phrases) EXPECT_GE(p.Ap, 0.0f);
 }
 
+// Many accents over falls, far apart: every one ends at 0, also beyond the rounds of single
+// pins the solver allows, and the rises between them keep their amplitudes.
+TEST(PolishAmplitudes, PinsEveryAmplitudePastItsBound) {
+  constexpr int kPairs = 80, kSpacing = 300, kLong = kPairs * kSpacing + 200;
+  std::vector<PhraseCommand> phrases = {Phrase(-20.0f, 0.3f)};
+  phrases[0].T0e = static_cast<float>(kLong);
+  std::vector<AccentCommand> truth, start;
+  for (int i = 0; i < kPairs; ++i) {
+    const float t1 = 100.0f + static_cast<float>(kSpacing * i), t2 = t1 + 30.0f;
+    const bool fall = i % 2 == 1;
+    truth.push_back(Accent(t1, t2, fall ? -0.2f : 0.25f));
+    // Each fall has a rise command in its place.
+    start.push_back(Accent(t1, t2, fall ? 0.1f : 0.2f));
+  }
+  extract::Run run;
+  run.n_frames = kLong;
+  run.n_f0_start = 0;
+  run.n_f0_stop = kLong - 1;
+  run.ln_fb = kLnFb + 0.03f;
+  run.phrases = phrases;
+  run.accents = start;
+  std::vector<float> phr(kLong), acc(kLong);
+  PhraseComponent(phrases, phr);
+  AccentComponent(truth, acc);
+  run.lf0.resize(kLong);
+  run.f0_rec.resize(kLong);
+  run.phr_comp.assign(kLong, 0.0f);
+  run.acc_comp.assign(kLong, 0.0f);
+  for (int k = 0; k < kLong; ++k) {
+    run.f0_rec[k].voicing = 1.0f;
+    run.lf0[k] = kLnFb + phr[k] + acc[k];
+  }
+  testing::CapturedIo io;
+  run.io = io.io();
+
+  PolishAmplitudes(run);
+
+  for (int i = 0; i < kPairs; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 2 == 1)
+      EXPECT_EQ(run.accents[i].Aa, 0.0f);
+    else
+      EXPECT_NEAR(run.accents[i].Aa, 0.25f, 0.03f);
+  }
+  EXPECT_NEAR(run.ln_fb, kLnFb, 0.03f);
+}
+
 // Fewer usable frames than amplitudes: nothing changes.
 TEST(PolishAmplitudes, LeavesAnUnderdeterminedRunAsItIs) {
   Truth truth;

@@ -370,5 +370,35 @@ TEST(PassLoop, EndsWhenThePassGainIsAtMostTheThreshold) {
   EXPECT_LE(errors[errors.size() - 2] - errors.back(), 0.001f);
 }
 
+// The refined mode fits phrase responses cut far below the tracker's noise (about 9 s after
+// a command of alpha 2/s): the cut must not outlive the fit, whose commands keep their T0e
+// and whose phrase component is the whole one, tails included, also when the fit starts
+// from a component of an earlier fit.
+TEST(ExtractedFit, RefinedModeReturnsWholePhraseResponses) {
+  const int n = 3000;
+  TestRun t(n);
+  const float alpha = 0.02f;
+  const std::vector<PhraseCommand> phr_true = {Phrase(-40, 0.4f, alpha, n),
+                                               Phrase(1200, 0.3f, alpha, n)};
+  const std::vector<AccentCommand> acc_true = {Accent(300, 360, 0.3f), Accent(1500, 1560, 0.2f)};
+  Synthesize(t, phr_true, acc_true, std::log(110.0f));
+  t.run.refined = 1;
+  t.run.phrases = {Phrase(-36, 0.35f, alpha, n), Phrase(1206, 0.25f, alpha, n)};
+  t.run.accents = {Accent(304, 356, 0.25f), Accent(1496, 1566, 0.25f)};
+  t.run.ln_fb = std::log(105.0f);
+  t.run.error = 0.0001f;
+  for (int fit = 0; fit < 2; ++fit) {
+    SCOPED_TRACE(fit);
+    if (fit == 1) t.run.phrases[1].Ap += 0.05f;
+    ExtractedFit(t.run);
+    std::vector<float> whole(n);
+    PhraseComponent(t.run.phrases, whole);
+    for (const PhraseCommand& p : t.run.phrases) EXPECT_EQ(p.T0e, static_cast<float>(n - 1));
+    // Far past the cut the tails still count.
+    EXPECT_GT(whole[n - 2], 0.0f);
+    for (int k = 0; k < n; ++k) ASSERT_EQ(t.run.phr_comp[k], whole[k]) << "frame " << k;
+  }
+}
+
 }  // namespace
 }  // namespace extract

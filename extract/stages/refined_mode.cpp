@@ -1323,6 +1323,27 @@ bool DropWeakFalls(Run& run, std::vector<Reach>& changed) {
   return !weak.empty();
 }
 
+// An accent weaker than this (about 0.35 semitones, below what the tracker can tell) is
+// none: the polish may leave a long one there, kept by an earlier judgement, standing in
+// for the base line between its neighbours.
+constexpr float kNegligibleAa = 0.02f;
+
+// The accents under kNegligibleAa go; true when there were any.
+bool DropNegligibleAccents(Run& run, std::vector<Reach>& changed) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<int> negligible;
+  for (std::size_t i = 0; i < run.accents.size(); ++i) {
+    const AccentCommand& a = run.accents[i];
+    if (std::fabs(a.Aa) >= kNegligibleAa) continue;
+    negligible.push_back(static_cast<int>(i));
+    changed.push_back(AccentReach(a, n));
+    Log(run.io, "deleting negligible accent %i, T1 %f T2 %f Aa %f\n", static_cast<int>(i), a.T1,
+        a.T2, a.Aa);
+  }
+  DeleteAccents(run.accents, negligible);
+  return !negligible.empty();
+}
+
 // A faint accent starting at an onset after a pause is most often the phrase command's
 // own shape missing the contour for a few frames: it goes, and the refit takes its place.
 bool DropFaintOnsetAccents(Run& run, std::vector<Reach>& changed) {
@@ -1870,6 +1891,13 @@ void PostFitSteps(Run& run, bool levelled = false) {
   PolishFinal(run);
 }
 
+// Last of all, the accents the polish left negligible go; the amplitudes are solved again
+// (the times stay: without a command that small the fit barely changes).
+void DropNegligible(Run& run) {
+  std::vector<Reach> changed;
+  if (DropNegligibleAccents(run, changed)) PolishAmplitudes(run);
+}
+
 }  // namespace
 
 void RefinedPostFit(Run& run) {
@@ -1879,6 +1907,7 @@ void RefinedPostFit(Run& run) {
     RegridFirstOnsetPair(run, false);
     RegridFirstOnsetPair(run, true);
     RegridSpans(run);
+    DropNegligible(run);
     return;
   }
   // With falls the first decomposition puts the base under the dips: a fall becomes a
@@ -1922,6 +1951,7 @@ void RefinedPostFit(Run& run) {
   RegridFirstOnsetPair(run, false);
   RegridFirstOnsetPair(run, true);
   RegridSpans(run);
+  DropNegligible(run);
 }
 
 }  // namespace extract

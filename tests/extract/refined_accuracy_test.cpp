@@ -87,6 +87,7 @@ struct Score {
   Counts phrase, accent, falls;
   double fit = 0.0;       // mean RMS over the files, semitones
   double fb_error = 0.0;  // mean |ln Fb - ln Fb true| over the files, semitones
+  float weakest = 1.0f;   // the smallest |Aa| found
 };
 
 float PhraseDistance(const PhraseCommand& f, const PhraseCommand& t) {
@@ -149,6 +150,8 @@ Score Evaluate(const Mode& mode, const std::vector<std::string>& names) {
     score.accent.Add(CountMatches(found.accents, truth.accents, AccentDistance),
                      static_cast<int>(found.accents.size()),
                      static_cast<int>(truth.accents.size()));
+    for (const AccentCommand& a : found.accents)
+      score.weakest = std::min(score.weakest, std::fabs(a.Aa));
     const auto found_falls = Falls(found.accents), true_falls = Falls(truth.accents);
     score.falls.Add(CountMatches(found_falls, true_falls, AccentDistance),
                     static_cast<int>(found_falls.size()), static_cast<int>(true_falls.size()));
@@ -419,6 +422,19 @@ TEST(RefinedAccuracy, ConturaTakesTheBetterReadingOfEachStretch) {
     ExpectEveryFallFound(c.fixture, c.phrases, c.falls);
     const Score contura = Evaluate(kContura, {c.fixture});
     EXPECT_EQ(contura.accent.matched, contura.accent.truth);
+  }
+}
+
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), where Contura
+// took its first reading's stretch with a long rise (1.11 to 1.72 s) that the polish had
+// left at Aa 0.012, between a fall and a rise, where it stood for the base line; no mode
+// keeps an accent under 0.02 (0.35 semitones, below what the tracker can tell).
+TEST(RefinedAccuracy, NoAccentBelowWhatTheTrackerCanTell) {
+  for (const Mode* mode : {&kRefined, &kContura}) {
+    SCOPED_TRACE(mode->label);
+    const Score score =
+        Evaluate(*mode, {"long_accent_at_first_onset", "falls_after_pause", "long_weak_accent"});
+    EXPECT_GE(score.weakest, 0.02f);
   }
 }
 

@@ -24,7 +24,9 @@ found model against the tracked contour.
     scripts/eval_voices.py [--build build] [--sets held] [--count 72] [--modes ...] [--speech]
 
 --speech also runs the modes on the recordings as espeak-ng spoke them and on the bundled
-example (no true commands there): rises, falls and fit per mode.
+example (no true commands there): rises, falls and fit per mode, and of the clear rises of
+the contour (1.2 semitones or more within 0.4 s) how many a command makes (a rise starting
+or a fall ending from 0.15 s before the rise to its top).
 
 The set is made once into BUILD/voices/ (--remake makes it again; a larger --count adds
 items, the first ones staying as they are); it needs espeak-ng, sox and praat.
@@ -346,6 +348,38 @@ def main(argv):
     return 0
 
 
+CLEAR_RISE = 0.07        # ln F0 (1.2 semitones), from a low point to the next high point
+CLEAR_RISE_FRAMES = 40   # within 0.4 s
+CLEAR_RISE_LEAD = 0.15   # s: how long before the rise a command that makes it may start
+
+
+def clear_rises(f0):
+    """(start, top) in s of the clear rises within the voiced stretches: ln F0 climbing by
+    CLEAR_RISE or more from a low point (not in the first 5 frames of a stretch, where the
+    phrase command starts the voicing) to the next high point within CLEAR_RISE_FRAMES."""
+    out = []
+    for s, e in voiced_stretches(f0):
+        lf = [math.log(f0[k]) for k in range(s, e)]
+        k = 0
+        while k < len(lf) - 1:
+            while k < len(lf) - 1 and lf[k + 1] <= lf[k]:
+                k += 1
+            low = k
+            while k < len(lf) - 1 and lf[k + 1] >= lf[k]:
+                k += 1
+            if lf[k] - lf[low] >= CLEAR_RISE and k - low <= CLEAR_RISE_FRAMES and low >= 5:
+                out.append(((s + low) * FRAME, (s + k) * FRAME))
+    return out
+
+
+def rises_with_a_command(rises, accents):
+    """How many of the rises a command makes: a rise that starts, or a fall that ends, from
+    CLEAR_RISE_LEAD before the rise to its top."""
+    return sum(any((a[2] > 0 and lo - CLEAR_RISE_LEAD <= a[0] <= hi)
+                   or (a[2] < 0 and lo - CLEAR_RISE_LEAD <= a[1] <= hi) for a in accents)
+               for lo, hi in rises)
+
+
 def speech_report(args, folder, modes):
     """Accent commands and fit on the spoken recordings and the bundled example."""
     example = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
@@ -364,17 +398,19 @@ def speech_report(args, folder, modes):
         m = ev.model(len(f0), fb, phr, acc)
         voiced = [k for k, v in enumerate(f0) if v > 0]
         fit = ev.ST * math.sqrt(sum((math.log(f0[k]) - m[k]) ** 2 for k in voiced) / len(voiced))
-        return group, label, sum(a[2] > 0 for a in acc), sum(a[2] < 0 for a in acc), fit
+        rises = clear_rises(f0)
+        return (group, label, sum(a[2] > 0 for a in acc), sum(a[2] < 0 for a in acc), fit,
+                len(rises), rises_with_a_command(rises, acc))
 
     with ThreadPoolExecutor(args.jobs) as pool:
         results = list(pool.map(one, [(g, c, m) for g, c in contours for m in modes]))
-    print("speech   mode      files  rises  falls  fit st")
+    print("speech   mode      files  rises  falls  fit st  clear rises  with a command")
     for group in ["example"] + args.sets:
         for label, _, _ in modes:
             rs = [r for r in results if r[0] == group and r[1] == label]
-            print("%-8s %-8s  %5d  %5d  %5d  %6.3f" % (
+            print("%-8s %-8s  %5d  %5d  %5d  %6.3f  %11d  %14d" % (
                 group, label, len(rs), sum(r[2] for r in rs), sum(r[3] for r in rs),
-                sum(r[4] for r in rs) / len(rs)))
+                sum(r[4] for r in rs) / len(rs), sum(r[5] for r in rs), sum(r[6] for r in rs)))
 
 
 if __name__ == "__main__":

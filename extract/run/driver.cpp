@@ -407,8 +407,10 @@ Step RefineToExtracted(Run& run) {
   if (run.refined) {
     RefinedPostFit(run);
     PolishThroughTracker(run);
+    PruneFinalAndPolish(run);
+  } else {
+    PruneFinal(run);
   }
-  PruneFinal(run);
   CommandSignals(run.accents, run.phrases, run.acc_signal, run.phr_signal);
   return WriteCommands(run, 4);
 }

@@ -9,6 +9,7 @@
 #include "extract/contour_input.h"
 #include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
+#include "extract/stages/pruning.h"
 
 namespace extract {
 namespace {
@@ -450,6 +451,16 @@ void PolishThroughTracker(Run& run) {
   run.ln_fb = ln_fb;
   CachedPhraseComponent(run.trial_cache, run.phrases, run.phr_comp);
   CachedAccentComponent(run.trial_cache, run.accents, run.acc_comp);
+}
+
+void PruneFinalAndPolish(Run& run) {
+  for (int round = 0; round < kMaxFinalRounds; ++round) {
+    const std::size_t count = run.accents.size();
+    PruneFinal(run);
+    if (run.accents.size() == count) return;
+    PolishThroughTracker(run);
+  }
+  PruneFinal(run);
 }
 
 }  // namespace extract

@@ -36,4 +36,12 @@ double PolishAmplitudes(Run& run, double smoothing_frames = 0.0);
 // that model fits the contour better, which a contour not tracked from a signal does not.
 void PolishThroughTracker(Run& run);
 
+// The refined mode's final pruning (stages/pruning.h). The last polish may take the index
+// of an accent out of bounds; the pruning then deletes it with nothing refitted, and the
+// model loses what the accent held. The amplitudes left are polished again (as
+// PolishThroughTracker) after each pruning that deletes a command, at most kMaxFinalRounds
+// times, the pruning having the last word.
+inline constexpr int kMaxFinalRounds = 4;
+void PruneFinalAndPolish(Run& run);
+
 }  // namespace extract

@@ -241,5 +241,28 @@ TEST(PolishAmplitudes, ThroughTheTrackerOnlyWhereTheContourIsSmoothed) {
   }
 }
 
+// The final pruning deletes an accent whose index the polish took out of bounds; what the
+// accent held goes with it unless the amplitudes left are polished again. Here the polish
+// shared the second true accent between a command over it and a long weak one around it:
+// the long one goes, and the one left takes up the whole accent.
+TEST(PruneFinalAndPolish, RefitsWhatAnIndexDeletionLeaves) {
+  const Truth truth;
+  extract::Run run = RunOf(truth);
+  testing::CapturedIo io;
+  run.io = io.io();
+  run.refined = 1;
+  run.accents[1].Aa = 0.13f;
+  run.accents.insert(run.accents.begin() + 2, Accent(100.0f, 200.0f, 0.012f));
+
+  PruneFinalAndPolish(run);
+
+  ASSERT_EQ(run.accents.size(), truth.accents.size()) << "the long weak accent stays";
+  EXPECT_NEAR(run.ln_fb, kLnFb, 1e-4f);
+  for (std::size_t i = 0; i < truth.phrases.size(); ++i)
+    EXPECT_NEAR(run.phrases[i].Ap, truth.phrases[i].Ap, 2e-4f) << "phrase " << i;
+  for (std::size_t i = 0; i < truth.accents.size(); ++i)
+    EXPECT_NEAR(run.accents[i].Aa, truth.accents[i].Aa, 1e-4f) << "accent " << i;
+}
+
 }  // namespace
 }  // namespace extract

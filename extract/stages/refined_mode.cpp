@@ -1873,7 +1873,9 @@ void PostFitSteps(Run& run, bool levelled = false) {
   }
   if (!run.negative_accents) ClipAccentEnds(run, changed);
   JudgeIndexOutliers(run, changed);
-  PruneFinalRecording(run, changed);
+  // Without falls the final pruning judges the amplitudes of the last fit only: those of
+  // the refits before it are not yet the commands' own.
+  if (run.negative_accents) PruneFinalRecording(run, changed);
   if (!run.negative_accents && DropAccentsWithoutEvidence(run, changed)) {
     // Accents where the contour then stays above the model, judged as the others.
     const std::vector<Reach> dropped = changed;

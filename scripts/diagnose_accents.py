@@ -9,7 +9,15 @@ times, Aa and sign, each put in one class:
     split/merge    a true accent covered by two found ones of its sign, or a found one
                    covering two true ones
     sign           a found accent over a true one of the other sign (not a fall-as-rises)
-    rest           the others (missed outright, or placed too far off)
+    rest           the others, in sub-classes:
+                   missed: "found longer" / "found shorter" / "shifted" (a found accent
+                   of its sign overlaps it, by less than the matching needs), "other sign"
+                   (only found ones of the other sign over it), "nothing";
+                   false: where it lies relative to the voicing ("unvoiced" under a fifth
+                   of it voiced, "part-voiced" under four fifths, "voiced") and what true
+                   command is near (a true accent of its sign or of the other within
+                   NEAR_REST s, else a true phrase command within 0.5 s before it, else
+                   "alone")
 Then the counts per class and, with --files, the list per file.
 
     scripts/diagnose_accents.py [--build build] [--set tune] [--count 72] [--kind falls]
@@ -26,6 +34,7 @@ import eval_voices as evv  # noqa: E402
 
 FAINT = 0.07
 NEAR = 0.30  # s: how far a flanking rise or a pause edge may lie
+NEAR_REST = 0.20  # s: how far a true accent near a false one of "rest" may lie
 
 
 def matches(found, true):
@@ -47,6 +56,43 @@ def overlaps(a, b):
     return min(a[1], b[1]) - max(a[0], b[0]) > 0
 
 
+def overlap(a, b):
+    return max(0.0, min(a[1], b[1]) - max(a[0], b[0]))
+
+
+def rest_missed(t, found):
+    """The sub-class of a missed true accent t of "rest"."""
+    same = [f for f in found if (f[2] < 0) == (t[2] < 0) and overlaps(f, t)]
+    if same:
+        f = max(same, key=lambda f: overlap(f, t))
+        length, true_length = f[1] - f[0], t[1] - t[0]
+        if length > 1.5 * true_length:
+            return "rest found longer"
+        if length < true_length / 1.5:
+            return "rest found shorter"
+        return "rest shifted"
+    if any(overlaps(f, t) for f in found):
+        return "rest other sign"
+    return "rest nothing"
+
+
+def rest_false(f, true, phrases, stretches):
+    """The sub-class of a false found accent f of "rest"."""
+    length = f[1] - f[0]
+    voiced = sum(overlap(f, s) for s in stretches) / length if length > 0 else 0.0
+    where = "unvoiced" if voiced < 0.2 else "part-voiced" if voiced < 0.8 else "voiced"
+    near = [t for t in true if overlaps((f[0] - NEAR_REST, f[1] + NEAR_REST), t)]
+    if any((t[2] < 0) == (f[2] < 0) for t in near):
+        what = "near its sign"
+    elif near:
+        what = "near other sign"
+    elif any(f[0] - 0.5 <= p[0] <= f[1] for p in phrases):
+        what = "near a phrase"
+    else:
+        what = "alone"
+    return "rest %s, %s" % (where, what)
+
+
 def edges(f0):
     """Times of the voicing onsets and offsets that border a pause (>= 0.25 s unvoiced)."""
     out = []
@@ -59,8 +105,9 @@ def edges(f0):
     return out
 
 
-def classify(found, true, f0):
+def classify(found, true, f0, true_phrases=()):
     mf, mt = matches(found, true)
+    stretches = [(s * evv.FRAME, e * evv.FRAME) for s, e in evv.voiced_stretches(f0)]
     pause_edges = edges(f0)
     out = []
     falls_as_rises = set()
@@ -86,7 +133,7 @@ def classify(found, true, f0):
         elif over and not same:
             out.append(("sign", "miss", t))
         else:
-            out.append(("rest", "miss", t))
+            out.append((rest_missed(t, found), "miss", t))
     for i, f in enumerate(found):
         if i in mf:
             continue
@@ -108,7 +155,7 @@ def classify(found, true, f0):
         elif over and not same:
             out.append(("sign", "false", f))
         else:
-            out.append(("rest", "false", f))
+            out.append((rest_false(f, true, true_phrases, stretches), "false", f))
     return out
 
 
@@ -132,9 +179,9 @@ def main(argv):
             print("%s: not run" % name, file=sys.stderr)
             continue
         _, _, found = ev.read_pac(pac)
-        _, _, true = ev.read_pac(os.path.join(folder, name + "_true.PAC"))
+        _, true_phrases, true = ev.read_pac(os.path.join(folder, name + "_true.PAC"))
         f0 = evv.read_f0(os.path.join(folder, name + ".f0_ascii"))
-        errors = classify(found, true, f0)
+        errors = classify(found, true, f0, true_phrases)
         for cls, kind, a in errors:
             counts[(cls, kind)] += 1
         if args.files and errors:
@@ -142,7 +189,7 @@ def main(argv):
             for cls, kind, a in sorted(errors, key=lambda e: e[2][0]):
                 print("   %-5s %5.2f-%5.2f Aa %+.3f  %s" % (kind, a[0], a[1], a[2], cls))
     for (cls, kind), c in sorted(counts.items()):
-        print("%-22s %-5s %3d" % (cls, kind, c))
+        print("%-38s %-5s %3d" % (cls, kind, c))
     return 0
 
 

@@ -4,17 +4,14 @@
 #include <cmath>
 
 #include "extract/contour_input.h"
+#include "extract/stages/voiced_frames.h"
 
 namespace extract {
 namespace {
 
 constexpr float kMinFreePauseFrames = 30.0f;
 
-bool IsVoiced(const Run& run, long long k) {
-  return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
-         run.f0_rec[k].voicing != 0.0f && static_cast<std::size_t>(k) < run.lf0.size() &&
-         run.lf0[k] > 0.0f && run.lf0[k] != kUnvoicedMarker;
-}
+bool IsVoiced(const Run& run, long long k) { return IsVoicedFrame(run, k); }
 
 }  // namespace
 
@@ -23,10 +20,7 @@ std::vector<int> AccentsWithoutEvidence(const Run& run) {
   const long long last =
       std::min<long long>(run.n_f0_stop, static_cast<long long>(run.lf0.size()) - 1);
   const auto counts = [&](long long k) {
-    if (k < first || k > last || !IsVoiced(run, k)) return false;
-    for (int j = 1; j <= kEvidenceEdgeFrames; ++j)
-      if (!IsVoiced(run, k - j) || !IsVoiced(run, k + j)) return false;
-    return true;
+    return k >= first && k <= last && IsVoicedInside(run, k, kEvidenceEdgeFrames);
   };
   std::vector<int> without;
   for (std::size_t i = 0; i < run.accents.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
 #include "extract/stages/pruning.h"
+#include "extract/stages/voiced_frames.h"
 
 namespace extract {
 namespace {
@@ -43,14 +44,6 @@ std::vector<double> GaussianKernel(double sigma) {
   }
   for (double& v : w) v /= sum;
   return w;
-}
-
-bool IsRealLogValue(float v) { return v > 0.0f && v != kUnvoicedMarker; }
-
-bool IsVoiced(const Run& run, long long k) {
-  return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
-         run.f0_rec[k].voicing != 0.0f && static_cast<std::size_t>(k) < run.lf0.size() &&
-         IsRealLogValue(run.lf0[k]);
 }
 
 // One unknown: its response to a unit amplitude on frames lo.., and its bounds.
@@ -357,9 +350,7 @@ double PolishAmplitudes(Run& run, double smoothing_frames) {
   std::vector<char> used(static_cast<std::size_t>(std::max(n, 0LL)), 0);
   std::size_t n_used = 0;
   for (long long k = first; k <= last; ++k) {
-    bool ok = IsVoiced(run, k);
-    for (int j = 1; j <= kPolishEdgeFrames && ok; ++j)
-      ok = IsVoiced(run, k - j) && IsVoiced(run, k + j);
+    const bool ok = IsVoicedInside(run, k, kPolishEdgeFrames);
     used[static_cast<std::size_t>(k)] = ok ? 1 : 0;
     n_used += ok ? 1 : 0;
   }

@@ -8,6 +8,7 @@
 #include "extract/model/model.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refined_mode.h"
+#include "extract/stages/voiced_frames.h"
 
 namespace extract {
 namespace {
@@ -32,11 +33,7 @@ constexpr double kAddedPenalty = 6.0;
 // An added accent fainter than this is what the refined mode drops at an onset.
 constexpr double kMinAddedAa = 0.07;
 
-bool Voiced(const Run& run, long long k) {
-  return k >= 0 && static_cast<std::size_t>(k) < run.f0_rec.size() &&
-         static_cast<std::size_t>(k) < run.lf0.size() && run.f0_rec[k].voicing != 0.0f &&
-         run.lf0[k] > 0.0f && run.lf0[k] != kUnvoicedMarker;
-}
+bool Voiced(const Run& run, long long k) { return IsVoicedFrame(run, k); }
 
 // The accent filter's step response at whole frames from 0 on, so that the shapes of the
 // grid (T1 and T2 on whole frames) are differences of its values.
@@ -109,11 +106,7 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added) {
   double rr = 0.0;
   int frames = 0;
   for (long long k = first; k <= last; ++k) {
-    if (!Voiced(run, k)) continue;
-    bool near_edge = false;
-    for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
-      near_edge = !Voiced(run, k - j) || !Voiced(run, k + j);
-    if (near_edge) continue;
+    if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
     r[k] = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
     counts[k] = 1;
     rr += r[k] * r[k];
@@ -257,11 +250,7 @@ bool RegridAccentSpans(const Run& run, std::vector<AccentCommand>& accents) {
   std::vector<char> counts(run.lf0.size(), 0);
   int frames = 0;
   for (long long k = first; k <= last; ++k) {
-    if (!Voiced(run, k)) continue;
-    bool near_edge = false;
-    for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
-      near_edge = !Voiced(run, k - j) || !Voiced(run, k + j);
-    if (near_edge) continue;
+    if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
     r[k] = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
     counts[k] = 1;
     ++frames;

@@ -19,6 +19,7 @@
 #include "extract/stages/phrase_init.h"
 #include "extract/stages/pruning.h"
 #include "extract/stages/refinement.h"
+#include "extract/stages/voiced_frames.h"
 
 namespace extract {
 namespace {
@@ -51,12 +52,7 @@ constexpr float kOffsetLead = 5.0f;
 constexpr float kAddedBeta = 0.2f;  // per frame (20/s)
 constexpr float kMinAddedFrames = 5.0f;
 
-bool IsRealLogValue(float v) { return v > 0.0f && v != kUnvoicedMarker; }
-
-bool IsVoiced(const Run& run, int k) {
-  return static_cast<std::size_t>(k) < run.f0_rec.size() && run.f0_rec[k].voicing != 0.0f &&
-         static_cast<std::size_t>(k) < run.lf0.size() && IsRealLogValue(run.lf0[k]);
-}
+bool IsVoiced(const Run& run, long long k) { return IsVoicedFrame(run, k); }
 
 // The extracted fit once more, from fresh search states.
 void Refit(Run& run) { ExtractedFit(run); }
@@ -87,11 +83,7 @@ class VoicedResidual {
     CachedAccentComponent(run.trial_cache, accents, acc);
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
-      if (!IsVoiced(run, k)) continue;
-      bool near_edge = false;
-      for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
-        near_edge = !IsVoiced(run, k - j) || !IsVoiced(run, k + j);
-      if (near_edge) continue;
+      if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
       const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
       residual_[k] = d;
       voiced_[k] = 1;
@@ -1654,11 +1646,7 @@ class ShiftedResidual {
     CachedAccentComponent(run.trial_cache, run.accents, acc);
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
-      if (!IsVoiced(run, k)) continue;
-      bool near_edge = false;
-      for (int j = 1; j <= kEdgeFrames && !near_edge; ++j)
-        near_edge = !IsVoiced(run, k - j) || !IsVoiced(run, k + j);
-      if (near_edge) continue;
+      if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
       const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
       stored_[k] = d;
       voiced_[k] = 1;

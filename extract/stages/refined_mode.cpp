@@ -1103,6 +1103,45 @@ bool NextToOpposite(const std::vector<AccentCommand>& accents, std::size_t k) {
   return false;
 }
 
+// An accent judged in one round of JudgeIndexOutliers or JudgeTailAccents: its place in
+// the list before the round and the window its removal is scored in.
+struct JudgedAccent {
+  AccentCommand accent;
+  Reach window;
+  std::size_t index;
+};
+
+// The accents that select takes, in time order, each clear of the window of the last.
+template <class Select>
+std::vector<JudgedAccent> ClearCandidates(const Run& run, Select select) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  std::vector<JudgedAccent> out;
+  long long free_from = std::numeric_limits<long long>::min();
+  for (std::size_t k = 0; k < run.accents.size(); ++k) {
+    const AccentCommand& a = run.accents[k];
+    if (!select(a)) continue;
+    const Reach reach = AccentReach(a, n);
+    const Reach window{reach.lo - kJudgeWindow, reach.hi + kJudgeWindow};
+    if (window.lo < free_from) continue;
+    free_from = window.hi;
+    out.push_back({a, window, k});
+  }
+  return out;
+}
+
+// A judged accent comes back where the refit left room for it (between its neighbours),
+// and its reach goes to changed; nullptr when too little room is left.
+const AccentCommand* PutBack(Run& run, AccentCommand a, std::vector<Reach>& changed) {
+  std::size_t pos = 0;
+  while (pos < run.accents.size() && run.accents[pos].T1 <= a.T1) ++pos;
+  if (pos > 0) a.T1 = std::max(a.T1, run.accents[pos - 1].T2);
+  if (pos < run.accents.size()) a.T2 = std::min(a.T2, run.accents[pos].T1);
+  if (a.T2 - a.T1 <= kMinAddedFrames) return nullptr;
+  const auto at = run.accents.insert(run.accents.begin() + static_cast<long>(pos), a);
+  changed.push_back(AccentReach(a, static_cast<long long>(run.lf0.size())));
+  return &*at;
+}
+
 void JudgeIndexOutliers(Run& run, std::vector<Reach>& touched) {
   const long long n = static_cast<long long>(run.lf0.size());
   std::vector<Reach> changed;
@@ -1111,29 +1150,19 @@ void JudgeIndexOutliers(Run& run, std::vector<Reach>& touched) {
     const int n_voiced = before.Frames();
     if (n_voiced < kMinCriterionFrames) return;
     // The outliers of this round, in time order, each clear of the window of the last.
-    struct Trial {
-      AccentCommand accent;
-      Reach window;
-      bool opposite = false;
-    };
-    std::vector<Trial> trials;
-    std::vector<int> which;
-    long long free_from = std::numeric_limits<long long>::min();
-    for (std::size_t k = 0; k < run.accents.size(); ++k) {
-      const AccentCommand& a = run.accents[k];
-      if (!IsIndexOutlier(run, a)) continue;
-      const Reach reach = AccentReach(a, n);
-      const Reach window{reach.lo - kJudgeWindow, reach.hi + kJudgeWindow};
-      if (window.lo < free_from) continue;
-      free_from = window.hi;
-      trials.push_back({a, window, NextToOpposite(run.accents, k)});
-      which.push_back(static_cast<int>(k));
-      changed.push_back(reach);
-    }
+    const std::vector<JudgedAccent> trials =
+        ClearCandidates(run, [&](const AccentCommand& a) { return IsIndexOutlier(run, a); });
     if (trials.empty()) return;
+    std::vector<int> which;
+    std::vector<char> opposite;
+    for (const JudgedAccent& t : trials) {
+      which.push_back(static_cast<int>(t.index));
+      opposite.push_back(NextToOpposite(run.accents, t.index) ? 1 : 0);
+      changed.push_back(AccentReach(t.accent, n));
+    }
     // An accent added in the place of another is not replaced in turn.
     std::vector<Reach> reaches;
-    for (const Trial& t : trials)
+    for (const JudgedAccent& t : trials)
       if (t.accent.replaces == 0) reaches.push_back(AccentReach(t.accent, n));
     DeleteAccents(run.accents, which);
     touched.insert(touched.end(), changed.begin(), changed.end());
@@ -1161,7 +1190,8 @@ void JudgeIndexOutliers(Run& run, std::vector<Reach>& touched) {
     const double penalty = kIndexPenalty * ln_n;
     std::vector<int> undo;
     std::vector<double> costs;
-    for (const Trial& t : trials) {
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+      const JudgedAccent& t = trials[i];
       const double change =
           after.ErrorIn(t.window.lo, t.window.hi) - before.ErrorIn(t.window.lo, t.window.hi);
       std::vector<int> in_window;
@@ -1172,7 +1202,7 @@ void JudgeIndexOutliers(Run& run, std::vector<Reach>& touched) {
       const double cost = LogRatio(before.Error(), n_voiced, before.Error() + change) - penalty +
                           kAccentPenalty * ln_n * static_cast<double>(in_window.size());
       costs.push_back(cost);
-      if (cost > 0.0 && !t.opposite) {
+      if (cost > 0.0 && !opposite[i]) {
         undo.insert(undo.end(), in_window.begin(), in_window.end());
         for (const int k : in_window) changed.push_back(AccentReach(run.accents[k], n));
       } else {
@@ -1183,20 +1213,15 @@ void JudgeIndexOutliers(Run& run, std::vector<Reach>& touched) {
     std::sort(undo.begin(), undo.end());
     DeleteAccents(run.accents, undo);
     for (std::size_t i = 0; i < trials.size(); ++i) {
-      const Trial& t = trials[i];
+      const JudgedAccent& t = trials[i];
       const double cost = costs[i];
-      if (cost > 0.0 && !t.opposite) {
+      if (cost > 0.0 && !opposite[i]) {
         // It comes back where the refit left room for it, and the refit takes it in again.
         AccentCommand a = t.accent;
-        std::size_t pos = 0;
-        while (pos < run.accents.size() && run.accents[pos].T1 <= a.T1) ++pos;
-        if (pos > 0) a.T1 = std::max(a.T1, run.accents[pos - 1].T2);
-        if (pos < run.accents.size()) a.T2 = std::min(a.T2, run.accents[pos].T1);
-        if (a.T2 - a.T1 <= kMinAddedFrames) continue;
         a.fit_kept = 1;
-        run.accents.insert(run.accents.begin() + static_cast<long>(pos), a);
-        changed.push_back(AccentReach(a, n));
-        Log(run.io, "index: keeping command T1 %f T2 %f (%f)\n", a.T1, a.T2, cost);
+        const AccentCommand* back = PutBack(run, a, changed);
+        if (back == nullptr) continue;
+        Log(run.io, "index: keeping command T1 %f T2 %f (%f)\n", back->T1, back->T2, cost);
       } else {
         Log(run.io, "index: deleting command T1 %f T2 %f (%f)\n", t.accent.T1, t.accent.T2, cost);
       }
@@ -1388,32 +1413,21 @@ bool JudgeTailAccents(Run& run, std::vector<Reach>& touched) {
     const int n_voiced = before.Frames();
     if (n_voiced < kMinCriterionFrames) break;
     // The tail accents of this round, in time order, each clear of the window of the last.
-    struct Trial {
-      AccentCommand accent;
-      Reach window;
-    };
-    std::vector<Trial> trials;
+    const std::vector<JudgedAccent> trials = ClearCandidates(
+        run, [&](const AccentCommand& a) { return IsTailAccent(run, a) && !judged(a); });
+    if (trials.empty()) break;
     std::vector<int> which;
     std::vector<Reach> changed;
-    long long free_from = std::numeric_limits<long long>::min();
-    for (std::size_t k = 0; k < run.accents.size(); ++k) {
-      const AccentCommand& a = run.accents[k];
-      if (!IsTailAccent(run, a) || judged(a)) continue;
-      const Reach reach = AccentReach(a, n);
-      const Reach window{reach.lo - kJudgeWindow, reach.hi + kJudgeWindow};
-      if (window.lo < free_from) continue;
-      free_from = window.hi;
-      trials.push_back({a, window});
-      which.push_back(static_cast<int>(k));
-      changed.push_back(reach);
+    for (const JudgedAccent& t : trials) {
+      which.push_back(static_cast<int>(t.index));
+      changed.push_back(AccentReach(t.accent, n));
     }
-    if (trials.empty()) break;
     DeleteAccents(run.accents, which);
     touched.insert(touched.end(), changed.begin(), changed.end());
     LocalRefit(run, changed);
     const VoicedResidual after(run, run.phrases, run.accents);
     const double penalty = kAccentPenalty * std::log(static_cast<double>(n_voiced));
-    for (const Trial& t : trials) {
+    for (const JudgedAccent& t : trials) {
       const double change =
           after.ErrorIn(t.window.lo, t.window.hi) - before.ErrorIn(t.window.lo, t.window.hi);
       const double cost = LogRatio(before.Error(), n_voiced, before.Error() + change) - penalty;
@@ -1425,14 +1439,7 @@ bool JudgeTailAccents(Run& run, std::vector<Reach>& touched) {
       }
       // It comes back where the refit left room for it, and the refit takes it in again.
       kept.push_back(t.accent);
-      AccentCommand a = t.accent;
-      std::size_t pos = 0;
-      while (pos < run.accents.size() && run.accents[pos].T1 <= a.T1) ++pos;
-      if (pos > 0) a.T1 = std::max(a.T1, run.accents[pos - 1].T2);
-      if (pos < run.accents.size()) a.T2 = std::min(a.T2, run.accents[pos].T1);
-      if (a.T2 - a.T1 <= kMinAddedFrames) continue;
-      run.accents.insert(run.accents.begin() + static_cast<long>(pos), a);
-      changed.push_back(AccentReach(a, n));
+      PutBack(run, t.accent, changed);
     }
     touched.insert(touched.end(), changed.begin(), changed.end());
     LocalRefit(run, changed);

@@ -598,7 +598,7 @@ bool IncrementalTrials::TakeKeptTerms() {
 void IncrementalTrials::KeepTerms() {
   // After the destructor's swap: the cache's work arrays hold base_ and terms_.
   TrialCache::KeptTerms& kept = cache_.kept_terms;
-  kept.list.swap(kept_list_);
+  kept.list.swap(accents_);  // the evaluator ends
   kept.mode = ctx_.mode;
   kept.n = n_;
   kept.begin = begin_;
@@ -873,9 +873,8 @@ void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents
   if (have_accents_ && out.size() == comp_.size() && SameAccents(accents, accents_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
     KeepOwn(cache_.accents, accents);
-    // terms_ and sum_ still belong to the list.
+    // terms_ and sum_ still belong to the list, which accents_ holds.
     keep_terms_ = true;
-    kept_list_.assign(accents.begin(), accents.end());
     return;
   }
   CachedAccentComponent(cache_, accents, out);

@@ -210,9 +210,8 @@ class IncrementalTrials {
   std::vector<float> base_;
   std::vector<float> terms_;  // error terms of frames begin_ .. end_ - 1
   RunningErrorSum sum_;
-  bool keep_terms_ = false;               // terms_ and sum_ go to the cache at the end (KeepTerms)
-  std::vector<AccentCommand> kept_list_;  // the list they belong to
-  bool kept_valid_at_start_ = false;      // the cache's kept terms were valid on entry
+  bool keep_terms_ = false;           // terms_ and sum_ go to the cache at the end (KeepTerms)
+  bool kept_valid_at_start_ = false;  // the cache's kept terms were valid on entry
   std::vector<AccentCommand> accents_;
   std::vector<AccentShape>& shapes_;  // cache_.accent_shapes, per command of accents_
   std::vector<PhraseCommand> phrases_;

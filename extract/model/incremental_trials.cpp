@@ -547,6 +547,9 @@ IncrementalTrials::IncrementalTrials(const SearchContext& ctx)
   comp_.swap(cache_.work.comp);
   base_.swap(cache_.work.base);
   terms_.swap(cache_.work.terms);
+  // The kept terms stay valid only for an accent search that takes them at its start.
+  kept_valid_at_start_ = cache_.kept_terms.valid;
+  cache_.kept_terms.valid = false;
   comp_.resize(static_cast<std::size_t>(n_));
   // The frames WeightedError reads.
   const long long size = std::min(
@@ -571,6 +574,43 @@ IncrementalTrials::~IncrementalTrials() {
   comp_.swap(cache_.work.comp);
   base_.swap(cache_.work.base);
   terms_.swap(cache_.work.terms);
+  if (keep_terms_ && ctx_.pass != 0) KeepTerms();
+}
+
+bool IncrementalTrials::TakeKeptTerms() {
+  TrialCache::KeptTerms& kept = cache_.kept_terms;
+  const bool was_valid = kept_valid_at_start_;
+  kept_valid_at_start_ = false;
+  if (!was_valid || kept.sum == nullptr || ctx_.pass == 0 || kept.pass != ctx_.pass) return false;
+  if (kept.mode != ctx_.mode || kept.n != n_ || kept.begin != begin_ || kept.end != end_ ||
+      kept.target != ctx_.target.data() || kept.weight != ctx_.weight.data() ||
+      !SameBits(kept.ln_fb, ctx_.ln_fb) || base_.size() != static_cast<std::size_t>(n_) ||
+      terms_.size() != static_cast<std::size_t>(end_ - begin_) || !SameAccents(accents_, kept.list))
+    return false;
+  // A copy of the run (a trial) may share the sum.
+  if (kept.sum.use_count() == 1)
+    std::swap(sum_, *kept.sum);
+  else
+    sum_ = *kept.sum;
+  return true;
+}
+
+void IncrementalTrials::KeepTerms() {
+  // After the destructor's swap: the cache's work arrays hold base_ and terms_.
+  TrialCache::KeptTerms& kept = cache_.kept_terms;
+  kept.list.swap(accents_);  // the evaluator ends
+  kept.mode = ctx_.mode;
+  kept.n = n_;
+  kept.begin = begin_;
+  kept.end = end_;
+  kept.target = ctx_.target.data();
+  kept.weight = ctx_.weight.data();
+  kept.ln_fb = ctx_.ln_fb;
+  kept.pass = ctx_.pass;
+  if (kept.sum == nullptr || kept.sum.use_count() > 1)
+    kept.sum = std::make_shared<RunningErrorSum>();
+  std::swap(*kept.sum, sum_);
+  kept.valid = true;
 }
 
 float IncrementalTrials::Error() const {
@@ -579,6 +619,7 @@ float IncrementalTrials::Error() const {
 }
 
 void IncrementalTrials::FullTerms() {
+  keep_terms_ = kept_valid_at_start_ = false;
   // The part of the model the search leaves as it is, added first as ModelAt does.
   if (ctx_.mode == 1) {
     base_.resize(static_cast<std::size_t>(n_));
@@ -612,6 +653,7 @@ void IncrementalTrials::KeepFrames(long long lo, long long hi) {
 }
 
 void IncrementalTrials::RestoreFrames() {
+  keep_terms_ = kept_valid_at_start_ = false;
   std::copy(undo_.comp.begin(), undo_.comp.end(), comp_.begin() + undo_.lo);
   const long long t_lo = std::clamp(undo_.lo, begin_, end_);
   std::copy(undo_.terms.begin(), undo_.terms.end(), terms_.begin() + (t_lo - begin_));
@@ -620,6 +662,7 @@ void IncrementalTrials::RestoreFrames() {
 }
 
 void IncrementalTrials::UpdateTerms(long long lo, long long hi) {
+  keep_terms_ = kept_valid_at_start_ = false;
   lo = std::max(lo, begin_);
   hi = std::min(hi, end_);
   if (lo >= hi) return;
@@ -717,7 +760,7 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
     IndexSupports();
     CachedAccentComponent(cache_, accents_, comp_);
-    FullTerms();
+    if (!TakeKeptTerms()) FullTerms();
     undo_.command = -1;
     return Error();
   }
@@ -830,6 +873,8 @@ void IncrementalTrials::AccentComponentOf(std::span<const AccentCommand> accents
   if (have_accents_ && out.size() == comp_.size() && SameAccents(accents, accents_)) {
     std::copy(comp_.begin(), comp_.end(), out.begin());
     KeepOwn(cache_.accents, accents);
+    // terms_ and sum_ still belong to the list, which accents_ holds.
+    keep_terms_ = true;
     return;
   }
   CachedAccentComponent(cache_, accents, out);

@@ -163,6 +163,11 @@ class IncrementalTrials {
 
   float Error() const;
   void FullTerms();
+  // The terms and running sum the cache keeps from the accent search before, when they
+  // belong to accents_ and to this search's base, target and weight; false otherwise.
+  bool TakeKeptTerms();
+  // Keeps the terms and running sum of accents_ in the cache for the next accent search.
+  void KeepTerms();
   // Keeps comp_ and the terms on [lo, hi) and starts the sum's journal.
   void KeepFrames(long long lo, long long hi);
   void RestoreFrames();
@@ -205,6 +210,8 @@ class IncrementalTrials {
   std::vector<float> base_;
   std::vector<float> terms_;  // error terms of frames begin_ .. end_ - 1
   RunningErrorSum sum_;
+  bool keep_terms_ = false;           // terms_ and sum_ go to the cache at the end (KeepTerms)
+  bool kept_valid_at_start_ = false;  // the cache's kept terms were valid on entry
   std::vector<AccentCommand> accents_;
   std::vector<AccentShape>& shapes_;  // cache_.accent_shapes, per command of accents_
   std::vector<PhraseCommand> phrases_;

@@ -2,6 +2,7 @@
 // refinement.h) and the trial evaluators below them.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "extract/model/build_variant.h"
@@ -38,6 +39,10 @@ struct SearchContext {
   // below this (ln units); the tail beyond keeps its former values until the search ends
   // (IncrementalTrials).
   float phrase_tail = 1.0e-12f;
+  // The pass of a fit the search belongs to, numbered in the cache (TrialCache::passes): the
+  // searches of one pass leave target, weight and the component of the other kind as they
+  // are, so an accent search takes the error terms the one before it ended with. 0: none.
+  std::uint64_t pass = 0;
 };
 
 }  // namespace extract

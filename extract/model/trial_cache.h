@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "extract/model/types.h"
 
 namespace extract {
+
+class RunningErrorSum;
 
 // The response of a phrase command of time constant alpha, d frames after the command.
 struct PhraseTable {
@@ -58,6 +61,22 @@ struct TrialCache {
   struct WorkArrays {
     std::vector<float> comp, base, terms;
   } work;
+  // What an accent search ended with, for the next accent search of the same pass
+  // (SearchContext::pass), which shares its target, weight and phrase component and mostly
+  // ln Fb: terms and base in work belong to the list and sum to the terms.
+  struct KeptTerms {
+    bool valid = false;
+    std::uint64_t pass = 0;
+    std::vector<AccentCommand> list;
+    float ln_fb = 0.0f;
+    int mode = 0;
+    const float* target = nullptr;
+    const float* weight = nullptr;
+    long long n = 0, begin = 0, end = 0;
+    std::shared_ptr<RunningErrorSum> sum;
+  } kept_terms;
+  // The passes of the fits so far, which number them (SearchContext::pass).
+  std::uint64_t passes = 0;
 };
 
 }  // namespace extract

@@ -294,6 +294,7 @@ void RunPassLoop(Run& run, const FitPlan& plan, const SearchContext& ctx,
     }
     SearchContext pass_ctx = ctx;
     pass_ctx.ln_fb = run.ln_fb;
+    if (pass_ctx.cache != nullptr) pass_ctx.pass = ++pass_ctx.cache->passes;
     for (int s = 0; s < plan.n_steps; ++s) {
       SearchErrors e;
       switch (plan.steps[s].search) {

@@ -252,6 +252,52 @@ TEST(IncrementalTrials, AccentShapesKeptAcrossChangedListsGiveTheReferenceErrors
   }
 }
 
+// The accent searches of one pass take the terms the one before ended with: ln Fb moved
+// (the base frequency's search between them) or a command changed since must not leave the
+// terms of the former model in place.
+TEST(IncrementalTrials, AccentSearchesOfOnePassGiveTheReferenceErrors) {
+  for (int mode : {0, 1}) {
+    TrialFixture f(2000, mode);
+    TrialCache cache;
+    std::vector<AccentCommand> list;
+    for (int i = 0; i < 14; ++i) {
+      AccentCommand a;
+      a.T1 = 25.0f + 135.0f * i + 0.29f * i;
+      a.T2 = a.T1 + 22.0f + (i % 3) * 8.5f;
+      a.Aa = 0.11f + 0.02f * (i % 4);
+      a.beta = 0.2f;
+      list.push_back(a);
+    }
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int search = 0; search < 9; ++search) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " search " + std::to_string(search));
+      SearchContext ctx = f.ctx;
+      ctx.cache = &cache;
+      ctx.pass = 7;
+      if (search % 3 == 1) f.ctx.ln_fb += 0.0001f;
+      if (search % 3 == 2) list[static_cast<std::size_t>(search)].Aa += 0.01f;
+      ctx.ln_fb = f.ctx.ln_fb;
+      SearchContext ref_ctx = ctx;
+      ref_ctx.evaluation = TrialEvaluation::kReference;
+      TrialEvaluator reference(ref_ctx);
+      IncrementalTrials incremental(ctx);
+      ASSERT_EQ(incremental.Accents(list, -1), reference.Accents(list, -1));
+      for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        AccentCommand& a = list[static_cast<std::size_t>(i)];
+        const AccentCommand saved = a;
+        a.Aa += 0.025f * u(rng);
+        ASSERT_EQ(incremental.Accents(list, i), reference.Accents(list, i)) << "trial " << i;
+        if (i % 2 == 0) {
+          a = saved;
+          ASSERT_EQ(incremental.Accents(list, i), reference.Accents(list, i)) << "restore " << i;
+        }
+      }
+      incremental.AccentComponentOf(list, f.acc);
+    }
+  }
+}
+
 TEST(IncrementalTrials, PhraseTrialsGiveTheReferenceErrors) {
   for (int mode : {0, 1}) {
     TrialFixture f(4000, mode);

@@ -7,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <utility>
 
@@ -262,10 +261,15 @@ Reach PhraseReach(const PhraseCommand& p, long long n) {
     return SamplePhrase(p, static_cast<float>(j - t0), peak).ended;
   };
   // ended is false up to the end of the tail and true after it.
-  const auto frames = std::views::iota(reach.lo, std::max(te, reach.lo));
-  reach.hi =
-      reach.lo + (std::ranges::partition_point(frames, [&](long long j) { return !ended(j); }) -
-                  frames.begin());
+  long long lo = reach.lo, hi = std::max(te, reach.lo);
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (ended(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  reach.hi = lo;
   return reach;
 }
 

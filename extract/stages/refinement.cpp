@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 #include "extract/model/incremental_trials.h"
 #include "extract/model/model.h"
@@ -508,9 +507,13 @@ float CutPhraseEnd(const PhraseCommand& p) {
     hi *= 2;
     if (hi > (1LL << 40)) return p.T0e;
   }
-  const auto frames = std::views::iota(lo, hi);
-  lo +=
-      std::ranges::partition_point(frames, [&](long long j) { return !below(j); }) - frames.begin();
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (below(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
   return std::min(p.T0e, static_cast<float>(TruncFrame(p.T0) + lo));
 }
 

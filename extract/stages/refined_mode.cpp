@@ -525,8 +525,8 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
 
 // (c) and the falls of Contura.
 bool AddResidualAccents(Run& run, int sign, int min_frames, std::vector<Reach>& changed,
-                        const std::vector<Reach>* within = nullptr) {
-  std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames);
+                        const std::vector<Reach>* within = nullptr, float start = kResidualStart) {
+  std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames, start);
   if (within != nullptr)
     std::erase_if(found, [&](const AccentCommand& a) {
       return std::none_of(within->begin(), within->end(), [&](const Reach& r) {
@@ -1270,7 +1270,7 @@ double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
   return sum;
 }
 
-std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_frames) {
+std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_frames, float start) {
   const int n_frames = static_cast<int>(run.lf0_spline.size());
   std::vector<float> phr(n_frames), acc(n_frames);
   CachedPhraseComponent(run.trial_cache, run.phrases, phr);
@@ -1286,7 +1286,7 @@ std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_fra
   const auto r = [&](int k) { return sign * (run.lf0_spline[k] - (run.ln_fb + phr[k] + acc[k])); };
   std::vector<AccentCommand> found;
   for (int k = first; k <= last;) {
-    if (in_pause[k] || r(k) <= kResidualStart) {
+    if (in_pause[k] || r(k) <= start) {
       ++k;
       continue;
     }
@@ -1895,6 +1895,59 @@ void DropNegligible(Run& run) {
   if (DropNegligibleAccents(run, changed)) PolishAmplitudes(run);
 }
 
+// Weak rises between strong ones that the first search never proposed (it starts at
+// kResidualStart): stretches above the chosen reading from kLateStart on, all taken with
+// one local refit; each new one stays only when the criterion wants it, as (d) judges.
+// The reading changes only when its criterion is then lower.
+constexpr float kLateStart = 0.035f;
+
+void AddLateRises(Run& run) {
+  Run trial = run;
+  std::vector<Reach> changed;
+  const std::vector<AccentCommand> before = trial.accents;
+  if (!AddResidualAccents(trial, +1, kMinRiseFrames, changed, nullptr, kLateStart)) return;
+  const long long n = static_cast<long long>(trial.lf0.size());
+  // The added accents, by their places in the merged list (the fits keep the order).
+  std::vector<char> added(trial.accents.size(), 0);
+  for (std::size_t i = 0, j = 0; i < trial.accents.size(); ++i) {
+    if (j < before.size() && trial.accents[i].T1 == before[j].T1 &&
+        trial.accents[i].Aa == before[j].Aa) {
+      ++j;
+      continue;
+    }
+    added[i] = 1;
+  }
+  LocalRefit(trial, changed, run.negative_accents);
+  if (trial.accents.size() != added.size()) return;
+  const VoicedResidual residual(trial, trial.phrases, trial.accents);
+  const int n_voiced = residual.Frames();
+  if (n_voiced < kMinCriterionFrames) return;
+  const double ln_n = std::log(static_cast<double>(n_voiced));
+  std::vector<int> weak;
+  std::vector<double> delta;
+  for (std::size_t i = 0; i < trial.accents.size(); ++i) {
+    if (!added[i]) continue;
+    const Reach reach = AccentReach(trial.accents[i], n);
+    delta.assign(static_cast<std::size_t>(reach.hi - reach.lo), 0.0);
+    AddAccent(trial.accents[i], -1.0, reach.lo, delta, n);
+    const double score = LogRatio(residual.Error(), n_voiced, residual.ErrorWith(reach.lo, delta)) -
+                         kAccentPenalty * ln_n;
+    Log(run.io, "late rise T1 %f T2 %f Aa %f: %f\n", trial.accents[i].T1, trial.accents[i].T2,
+        trial.accents[i].Aa, score);
+    if (score < 0.0 || trial.accents[i].Aa <= 0.0f) {
+      weak.push_back(static_cast<int>(i));
+      changed.push_back(reach);
+    }
+  }
+  if (weak.size() == static_cast<std::size_t>(std::count(added.begin(), added.end(), 1))) return;
+  if (!weak.empty()) {
+    DeleteAccents(trial.accents, weak);
+    LocalRefit(trial, changed, run.negative_accents);
+  }
+  PolishFinal(trial);
+  if (CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
+}
+
 }  // namespace
 
 void RefinedPostFit(Run& run) {
@@ -1945,6 +1998,7 @@ void RefinedPostFit(Run& run) {
     LocalRefit(run, changed, true);
     PolishFinal(run);
   }
+  AddLateRises(run);
   RegridFirstOnsetPair(run, false);
   RegridFirstOnsetPair(run, true);
   RegridSpans(run);

@@ -71,7 +71,8 @@ double VoicedError(const Run& run, const std::vector<PhraseCommand>& phrases,
 // (sign +1: above, -1: below) outside the pauses: a stretch starts beyond 0.05, goes on
 // beyond 0.025 and needs at least min_frames frames. Returns them in time order, before
 // clipping to the existing commands.
-std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_frames);
+std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_frames,
+                                           float start = 0.05f);
 
 // Inserts a in T1 order, clipped to its neighbours; false (not inserted) when it is then
 // 5 frames or shorter.

@@ -1954,6 +1954,7 @@ void RefinedPostFit(Run& run) {
   Log(run.io, "Refining the command set !\n");
   if (!run.negative_accents) {
     PostFitSteps(run);
+    AddLateRises(run);
     RegridFirstOnsetPair(run, false);
     RegridFirstOnsetPair(run, true);
     RegridSpans(run);

@@ -1899,7 +1899,7 @@ void DropNegligible(Run& run) {
 // kResidualStart): stretches above the chosen reading from kLateStart on, all taken with
 // one local refit; each new one stays only when the criterion wants it, as (d) judges.
 // The reading changes only when its criterion is then lower.
-constexpr float kLateStart = 0.035f;
+constexpr float kLateStart = 0.03f;
 
 void AddLateRises(Run& run) {
   Run trial = run;

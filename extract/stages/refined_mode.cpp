@@ -1901,11 +1901,43 @@ void DropNegligible(Run& run) {
 // The reading changes only when its criterion is then lower.
 constexpr float kLateStart = 0.03f;
 
+// A stretch is refit only when its accent, with the amplitude solved on the residual as it
+// stands, already gains this much (in ln N) of the kAccentPenalty it must earn.
+constexpr double kLateScreen = 3.0;
+
+// The reaches [T1, T2) of the late stretches worth a refit.
+std::vector<Reach> LateCandidates(const Run& run) {
+  std::vector<Reach> worth;
+  const std::vector<AccentCommand> found = ResidualAccents(run, +1, kMinRiseFrames, kLateStart);
+  if (found.empty()) return worth;
+  const VoicedResidual residual(run, run.phrases, run.accents);
+  const int n_voiced = residual.Frames();
+  if (n_voiced < kMinCriterionFrames) return worth;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const double need = kLateScreen * std::log(static_cast<double>(n_voiced));
+  std::vector<double> unit;
+  for (AccentCommand a : found) {
+    a.Aa = 1.0f;
+    const Reach reach = AccentReach(a, n);
+    unit.assign(static_cast<std::size_t>(reach.hi - reach.lo), 0.0);
+    AddAccent(a, 1.0, reach.lo, unit, n);
+    double rv = 0.0, vv = 0.0;
+    residual.Products(reach.lo, unit, rv, vv);
+    if (!(rv > 0.0 && vv > 0.0)) continue;
+    const double with = std::max(residual.Error() - rv * rv / vv, 0.0);
+    if (LogRatio(with, n_voiced, residual.Error()) > need)
+      worth.push_back({TruncFrame(a.T1), TruncFrame(a.T2) + 1});
+  }
+  return worth;
+}
+
 void AddLateRises(Run& run) {
+  const std::vector<Reach> worth = LateCandidates(run);
+  if (worth.empty()) return;
   Run trial = run;
   std::vector<Reach> changed;
   const std::vector<AccentCommand> before = trial.accents;
-  if (!AddResidualAccents(trial, +1, kMinRiseFrames, changed, nullptr, kLateStart)) return;
+  if (!AddResidualAccents(trial, +1, kMinRiseFrames, changed, &worth, kLateStart)) return;
   const long long n = static_cast<long long>(trial.lf0.size());
   // The added accents, by their places in the merged list (the fits keep the order).
   std::vector<char> added(trial.accents.size(), 0);
@@ -1940,10 +1972,8 @@ void AddLateRises(Run& run) {
     }
   }
   if (weak.size() == static_cast<std::size_t>(std::count(added.begin(), added.end(), 1))) return;
-  if (!weak.empty()) {
-    DeleteAccents(trial.accents, weak);
-    LocalRefit(trial, changed, run.negative_accents);
-  }
+  // The weak ones go without a refit: the amplitudes are solved again.
+  DeleteAccents(trial.accents, weak);
   PolishFinal(trial);
   if (CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
 }

@@ -260,6 +260,22 @@ TEST(RefinedAccuracy, ShortAccentsTakeThePlaceOfWeakLongOnes) {
   }
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), without
+// falls: weak rises (Aa 0.10-0.12 at 0.44, 1.16 and 3.42 s) between strong ones. The first
+// search for stretches above the model never proposed two of them, and Contura read the
+// rest with a base 0.95 semitones off; proposed late from a lower start and kept by the
+// criterion, every accent is found and no other.
+TEST(RefinedAccuracy, WeakRisesBetweenStrongOnesFound) {
+  for (const Mode* mode : {&kRefined, &kContura}) {
+    SCOPED_TRACE(mode->label);
+    const Score score = Evaluate(*mode, {"weak_rises_between_strong"});
+    EXPECT_EQ(score.accent.truth, 10);
+    EXPECT_EQ(score.accent.found, 10);
+    EXPECT_EQ(score.accent.matched, 10);
+    EXPECT_LT(score.fb_error, 0.5);
+  }
+}
+
 // Contura on a fixture with `phrases` phrase commands and `falls` falls: each of them found
 // where it belongs, as many accents as there are, at most one of them out of place.
 void ExpectEveryFallFound(const char* fixture, int phrases, int falls) {

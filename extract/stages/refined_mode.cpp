@@ -1896,9 +1896,10 @@ void DropNegligible(Run& run) {
 }
 
 // Weak rises between strong ones that the first search never proposed (it starts at
-// kResidualStart): stretches above the chosen reading from kLateStart on, all taken with
-// one local refit; each new one stays only when the criterion wants it, as (d) judges.
-// The reading changes only when its criterion is then lower.
+// kResidualStart), and in Contura weak falls: stretches beyond the chosen reading from
+// kLateStart on, all taken with one local refit; each new one stays only when the
+// criterion wants it, as (d) judges (a fall under kMinFallAa goes too). The reading
+// changes only when its criterion is then lower.
 constexpr float kLateStart = 0.03f;
 
 // A stretch is refit only when its accent, with the amplitude solved on the residual as it
@@ -1906,9 +1907,9 @@ constexpr float kLateStart = 0.03f;
 constexpr double kLateScreen = 3.0;
 
 // The reaches [T1, T2) of the late stretches worth a refit.
-std::vector<Reach> LateCandidates(const Run& run) {
+std::vector<Reach> LateCandidates(const Run& run, int sign, int min_frames) {
   std::vector<Reach> worth;
-  const std::vector<AccentCommand> found = ResidualAccents(run, +1, kMinRiseFrames, kLateStart);
+  const std::vector<AccentCommand> found = ResidualAccents(run, sign, min_frames, kLateStart);
   if (found.empty()) return worth;
   const VoicedResidual residual(run, run.phrases, run.accents);
   const int n_voiced = residual.Frames();
@@ -1917,7 +1918,7 @@ std::vector<Reach> LateCandidates(const Run& run) {
   const double need = kLateScreen * std::log(static_cast<double>(n_voiced));
   std::vector<double> unit;
   for (AccentCommand a : found) {
-    a.Aa = 1.0f;
+    a.Aa = static_cast<float>(sign);
     const Reach reach = AccentReach(a, n);
     unit.assign(static_cast<std::size_t>(reach.hi - reach.lo), 0.0);
     AddAccent(a, 1.0, reach.lo, unit, n);
@@ -1931,13 +1932,13 @@ std::vector<Reach> LateCandidates(const Run& run) {
   return worth;
 }
 
-void AddLateRises(Run& run) {
-  const std::vector<Reach> worth = LateCandidates(run);
+void AddLateRises(Run& run, int sign = +1, int min_frames = kMinRiseFrames) {
+  const std::vector<Reach> worth = LateCandidates(run, sign, min_frames);
   if (worth.empty()) return;
   Run trial = run;
   std::vector<Reach> changed;
   const std::vector<AccentCommand> before = trial.accents;
-  if (!AddResidualAccents(trial, +1, kMinRiseFrames, changed, &worth, kLateStart)) return;
+  if (!AddResidualAccents(trial, sign, min_frames, changed, &worth, kLateStart)) return;
   const long long n = static_cast<long long>(trial.lf0.size());
   // The added accents, by their places in the merged list (the fits keep the order).
   std::vector<char> added(trial.accents.size(), 0);
@@ -1966,7 +1967,7 @@ void AddLateRises(Run& run) {
                          kAccentPenalty * ln_n;
     Log(run.io, "late rise T1 %f T2 %f Aa %f: %f\n", trial.accents[i].T1, trial.accents[i].T2,
         trial.accents[i].Aa, score);
-    if (score < 0.0 || trial.accents[i].Aa <= 0.0f) {
+    if (score < 0.0 || sign * trial.accents[i].Aa <= (sign > 0 ? 0.0f : kMinFallAa)) {
       weak.push_back(static_cast<int>(i));
       changed.push_back(reach);
     }
@@ -2030,6 +2031,7 @@ void RefinedPostFit(Run& run) {
     PolishFinal(run);
   }
   AddLateRises(run);
+  AddLateRises(run, -1, kMinFallFrames);
   RegridFirstOnsetPair(run, false);
   RegridFirstOnsetPair(run, true);
   RegridSpans(run);

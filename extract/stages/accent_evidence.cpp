@@ -20,7 +20,7 @@ std::vector<int> AccentsWithoutEvidence(const Run& run) {
   const long long last =
       std::min<long long>(run.n_f0_stop, static_cast<long long>(run.lf0.size()) - 1);
   const auto counts = [&](long long k) {
-    return k >= first && k <= last && IsVoicedInside(run, k, kEvidenceEdgeFrames);
+    return k >= first && k <= last && IsVoicedInside(run, k);
   };
   std::vector<int> without;
   for (std::size_t i = 0; i < run.accents.size(); ++i) {

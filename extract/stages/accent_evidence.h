@@ -14,11 +14,10 @@
 namespace extract {
 
 inline constexpr int kMinEvidenceFrames = 1;
-inline constexpr int kEvidenceEdgeFrames = 2;
 
 // The indices, in order, of the accents of run whose interval [T1, T2) holds fewer than
 // kMinEvidenceFrames voiced frames of the analysed stretch that lie more than
-// kEvidenceEdgeFrames from a voicing edge.
+// kVoicingEdgeFrames (stages/voiced_frames.h) from a voicing edge.
 std::vector<int> AccentsWithoutEvidence(const Run& run);
 
 // The end of an accent in a pause of 0.3 s or more has no frames to fit there; the fit

@@ -350,7 +350,7 @@ double PolishAmplitudes(Run& run, double smoothing_frames) {
   std::vector<char> used(static_cast<std::size_t>(std::max(n, 0LL)), 0);
   std::size_t n_used = 0;
   for (long long k = first; k <= last; ++k) {
-    const bool ok = IsVoicedInside(run, k, kPolishEdgeFrames);
+    const bool ok = IsVoicedInside(run, k);
     used[static_cast<std::size_t>(k)] = ok ? 1 : 0;
     n_used += ok ? 1 : 0;
   }

@@ -5,16 +5,14 @@
 // and the Aa, so their best values solve a weighted least-squares problem exactly, where
 // the coordinate searches move one of them at a time and stop short when the base and
 // the phrase amplitudes trade against each other. The frames are the voiced ones of the
-// analysed stretch, less kPolishEdgeFrames at each edge of a voiced stretch (the tracker's
-// values there are often off); the weights are Huber's, so that a few octave errors do
-// not pull the amplitudes.
+// analysed stretch, less kVoicingEdgeFrames (stages/voiced_frames.h) at each edge of a voiced
+// stretch (the tracker's values there are often off); the weights are Huber's, so that a few octave
+// errors do not pull the amplitudes.
 #pragma once
 
 #include "extract/model/run_state.h"
 
 namespace extract {
-
-inline constexpr int kPolishEdgeFrames = 2;
 
 // The spread of a pitch tracker's smoothing of the contour it tracks: a Gaussian of this
 // standard deviation (frames) over the melody, as its analysis window (some 40 ms) and a

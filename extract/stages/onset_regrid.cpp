@@ -21,15 +21,9 @@ constexpr long long kEarlyT1 = 10;
 constexpr long long kLateT1 = 30;
 constexpr long long kMinLength = 6;
 constexpr long long kMaxLength = 45;
-// Frames next to a voicing edge do not count (as for the criteria of the refined mode).
-constexpr int kEdgeFrames = 2;
 // The grid's pair must lower the voiced error by this fraction at least.
 constexpr double kMinGain = 0.02;
 constexpr float kSlack = 1e-3f;
-// An added accent has the time constant of those the refined mode adds, and the penalty
-// of its criterion (units of ln N) for one accent.
-constexpr float kAddedBeta = 0.2f;
-constexpr double kAddedPenalty = 6.0;
 // An added accent fainter than this is what the refined mode drops at an onset.
 constexpr double kMinAddedAa = 0.07;
 
@@ -90,7 +84,7 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added) {
   }
   const PhraseCommand& p = run.phrases.front();
   AccentCommand a;  // the accent judged, none (Aa 0) when one is added
-  a.beta = kAddedBeta;
+  a.beta = kAddedAccentBeta;
   if (!added) a = run.accents[ai];
   if (!(p.alpha > 0.0f) || !std::isfinite(p.alpha)) return std::nullopt;
 
@@ -106,7 +100,7 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added) {
   double rr = 0.0;
   int frames = 0;
   for (long long k = first; k <= last; ++k) {
-    if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
+    if (!IsVoicedInside(run, k)) continue;
     r[k] = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
     counts[k] = 1;
     rr += r[k] * r[k];
@@ -216,7 +210,7 @@ std::optional<FirstOnsetPair> RegridFirstOnset(const Run& run, bool added) {
     // The added accent must pay for itself as the refined mode's criterion charges it.
     const double ln_n = std::log(static_cast<double>(frames));
     if (!(frames * std::log(std::max(best.error, 1e-12) / std::max(current, 1e-12)) +
-              kAddedPenalty * ln_n <
+              kAccentPenalty * ln_n <
           0.0))
       return std::nullopt;
     best.accent.T1free = best.accent.T2free = 1;
@@ -250,7 +244,7 @@ bool RegridAccentSpans(const Run& run, std::vector<AccentCommand>& accents) {
   std::vector<char> counts(run.lf0.size(), 0);
   int frames = 0;
   for (long long k = first; k <= last; ++k) {
-    if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
+    if (!IsVoicedInside(run, k)) continue;
     r[k] = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
     counts[k] = 1;
     ++frames;

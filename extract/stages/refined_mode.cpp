@@ -33,10 +33,10 @@ constexpr float kSplitHeadFrames = 6.0f;
 constexpr float kSplitTailFrames = 10.0f;
 constexpr float kSplitGapFrames = 4.0f;
 // Penalties per command of the information criterion, in units of ln N: a split adds
-// one accent (3), keeping a phrase command costs 4, an accent 6.
+// one accent (3), keeping a phrase command costs 4, an accent 6 (kAccentPenalty in
+// refined_mode.h).
 constexpr double kSplitPenalty = 6.0;
 constexpr double kPhrasePenalty = 4.0;
-constexpr double kAccentPenalty = 6.0;
 constexpr int kMinCriterionFrames = 10;
 constexpr double kIndexPenalty = 6.0;
 constexpr int kMaxPruneRounds = 200;
@@ -49,7 +49,6 @@ constexpr int kMinRiseFrames = 8;
 constexpr int kMinFallFrames = 10;
 constexpr float kOnsetLead = 3.0f;
 constexpr float kOffsetLead = 5.0f;
-constexpr float kAddedBeta = 0.2f;  // per frame (20/s)
 constexpr float kMinAddedFrames = 5.0f;
 
 bool IsVoiced(const Run& run, long long k) { return IsVoicedFrame(run, k); }
@@ -62,11 +61,6 @@ void Refit(Run& run) { ExtractedFit(run); }
 constexpr long long kRemovalMargin = 50;
 // A phrase response after its peak counts for the criterion until it falls below this.
 constexpr double kPhraseScoreTail = 1e-6;
-
-// Frames this close to the edge of a voiced stretch do not count for the criteria: the
-// tracker's values there are often off by semitones (onsets, creak), and accents fitted
-// to them are none.
-constexpr int kEdgeFrames = 2;
 
 // The residual lf0 - model over the voiced frames of the analysed stretch, in double, and
 // its sum of squares (the voiced error), the frames next to voicing edges left out. A trial change
@@ -83,7 +77,7 @@ class VoicedResidual {
     CachedAccentComponent(run.trial_cache, accents, acc);
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
-      if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
+      if (!IsVoicedInside(run, k)) continue;
       const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
       residual_[k] = d;
       voiced_[k] = 1;
@@ -1299,7 +1293,7 @@ std::vector<AccentCommand> ResidualAccents(const Run& run, int sign, int min_fra
       a.T1 = static_cast<float>(s) - kOnsetLead;
       a.T2 = static_cast<float>(e) - kOffsetLead;
       a.pol = sign;
-      a.beta = kAddedBeta;
+      a.beta = kAddedAccentBeta;
       a.Aa = sign * peak / kAccentCeiling;
       if (a.T2 - a.T1 > kMinAddedFrames) found.push_back(a);
     }
@@ -1653,7 +1647,7 @@ class ShiftedResidual {
     CachedAccentComponent(run.trial_cache, run.accents, acc);
     const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
     for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
-      if (!IsVoicedInside(run, k, kEdgeFrames)) continue;
+      if (!IsVoicedInside(run, k)) continue;
       const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
       stored_[k] = d;
       voiced_[k] = 1;

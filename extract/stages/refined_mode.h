@@ -52,6 +52,11 @@ inline constexpr float kMinOnsetLead = 0.3f;
 inline constexpr float kUsualOnsetLead = 0.55f;
 inline constexpr float kMaxOnsetLead = 0.8f;
 
+// The information criterion's penalty for an accent command, in units of ln N, and the
+// time constant (per frame, 20/s) of the accents the refined mode adds.
+inline constexpr double kAccentPenalty = 6.0;
+inline constexpr float kAddedAccentBeta = 0.2f;
+
 // Percentile of the voiced lf0 values used as ln Fb: 3rd in the refined mode, 10th with
 // negative accent commands (falls pull the lowest values below the base).
 double BaseFrequencyPercentile(const Run& run);

@@ -15,9 +15,13 @@ inline bool IsVoicedFrame(const Run& run, long long k) {
          run.lf0[k] > 0.0f && run.lf0[k] != kUnvoicedMarker;
 }
 
-// Frame k is voiced, and so are the edge frames on either side of it: the tracker's
-// values next to a voicing edge are often off by semitones (onsets, creak).
-inline bool IsVoicedInside(const Run& run, long long k, int edge) {
+// Frames this close to the edge of a voiced stretch do not count for the refined mode's
+// criteria, grids and polish: the tracker's values there are often off by semitones
+// (onsets, creak), and accents fitted to them are none.
+inline constexpr int kVoicingEdgeFrames = 2;
+
+// Frame k is voiced, and so are the edge frames on either side of it.
+inline bool IsVoicedInside(const Run& run, long long k, int edge = kVoicingEdgeFrames) {
   if (!IsVoicedFrame(run, k)) return false;
   for (int j = 1; j <= edge; ++j)
     if (!IsVoicedFrame(run, k - j) || !IsVoicedFrame(run, k + j)) return false;

@@ -1742,6 +1742,38 @@ bool SpliceStretches(Run& run, const Run& other) {
   return true;
 }
 
+// Contura: the first reading keeps its phrase commands (after the first) at voicing onsets
+// only, as the levelled one does (KeepPhrasesAtOnsets). Within a stretch the first reading
+// puts one where a fall ends: the base under the dip with a phrase command lifting the
+// level after it follows the contour about as well as the fall does, and the criterion
+// favours the phrase command, which costs fewer commands. The commands near the removed
+// ones are refit once, and accents go where the contour then stays above (or below) the
+// model, refit once more. True when commands were removed.
+bool KeepFirstReadingAtOnsets(Run& run) {
+  if (run.phrases.size() < 2) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const std::vector<PhraseCommand> before = run.phrases;
+  KeepPhrasesAtOnsets(run);
+  if (run.phrases.size() == before.size()) return false;
+  std::vector<Reach> changed;
+  for (std::size_t i = 0, kept = 0; i < before.size(); ++i) {
+    if (kept < run.phrases.size() && run.phrases[kept].T0 == before[i].T0) {
+      ++kept;
+      continue;
+    }
+    Log(run.io, "deleting phrase command T0 %f Ap %f of the first reading: no voicing onset\n",
+        before[i].T0, before[i].Ap);
+    changed.push_back(MovedReach(before[i], n));
+  }
+  const std::vector<Reach> removed = changed;
+  LocalRefit(run, changed, true);
+  bool added = AddResidualAccents(run, +1, kMinRiseFrames, changed, &removed);
+  if (AddResidualAccents(run, -1, kMinFallFrames, changed, &removed)) added = true;
+  if (added) LocalRefit(run, changed);
+  PolishFinal(run);
+  return true;
+}
+
 // (i) Accents whose interval holds no frame the criteria count go
 // (stages/accent_evidence.h); accents are added where the contour then stays above the
 // model, and judged as the others.
@@ -1996,6 +2028,7 @@ void RefinedPostFit(Run& run) {
   if (!run.phrases.empty()) HoldFirstPhraseAtVoicing(run);
   if (dwelling) OfferOnsetPhrases(run, levelled.phrases);
   PostFitSteps(run);
+  KeepFirstReadingAtOnsets(run);
   if (!dwelling) return;
   levelled.accents.clear();
   const std::vector<AccentCommand> falls = ResidualAccents(levelled, -1, kMinFallFrames);

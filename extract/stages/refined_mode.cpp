@@ -1746,30 +1746,54 @@ bool SpliceStretches(Run& run, const Run& other) {
 // only, as the levelled one does (KeepPhrasesAtOnsets). Within a stretch the first reading
 // puts one where a fall ends: the base under the dip with a phrase command lifting the
 // level after it follows the contour about as well as the fall does, and the criterion
-// favours the phrase command, which costs fewer commands. The commands near the removed
-// ones are refit once, and accents go where the contour then stays above (or below) the
-// model, refit once more. True when commands were removed.
+// favours the phrase command, which costs fewer commands. A command that lies late in a
+// stretch whose onset has none moves to that onset's usual lead instead. The commands
+// near the changed ones are refit once; accents added where the contour then stays off the
+// model would follow the level the command left rather than falls and rises. True when
+// commands changed.
 bool KeepFirstReadingAtOnsets(Run& run) {
   if (run.phrases.size() < 2) return false;
   const long long n = static_cast<long long>(run.lf0.size());
-  const std::vector<PhraseCommand> before = run.phrases;
-  KeepPhrasesAtOnsets(run);
-  if (run.phrases.size() == before.size()) return false;
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  const auto usual = [](const PhraseCommand& p) {
+    return TruncFrame(p.T0 + kUsualOnsetLead / p.alpha);
+  };
+  const auto at_onset = [&](long long o, const std::vector<PhraseCommand>& phrases) {
+    return std::any_of(phrases.begin(), phrases.end(), [&](const PhraseCommand& p) {
+      return std::llabs(usual(p) - o) <= kOnsetReachFrames;
+    });
+  };
+  std::vector<PhraseCommand> kept{run.phrases.front()}, moved;
   std::vector<Reach> changed;
-  for (std::size_t i = 0, kept = 0; i < before.size(); ++i) {
-    if (kept < run.phrases.size() && run.phrases[kept].T0 == before[i].T0) {
-      ++kept;
+  for (std::size_t i = 1; i < run.phrases.size(); ++i) {
+    const PhraseCommand& p = run.phrases[i];
+    const long long u = usual(p);
+    if (std::any_of(onsets.begin(), onsets.end(),
+                    [&](long long o) { return std::llabs(o - u) <= kOnsetReachFrames; })) {
+      kept.push_back(p);
       continue;
     }
-    Log(run.io, "deleting phrase command T0 %f Ap %f of the first reading: no voicing onset\n",
-        before[i].T0, before[i].Ap);
-    changed.push_back(MovedReach(before[i], n));
+    changed.push_back(MovedReach(p, n));
+    // The onset of the stretch p lies in, when no command starts it.
+    const auto it = std::upper_bound(onsets.begin(), onsets.end(), u);
+    PhraseCommand q = p;
+    if (it != onsets.begin()) q.T0 = static_cast<float>(*std::prev(it)) - kUsualOnsetLead / p.alpha;
+    if (it == onsets.begin() || q.T0 <= run.phrases.front().T0 ||
+        at_onset(*std::prev(it), run.phrases) || at_onset(*std::prev(it), moved)) {
+      Log(run.io, "deleting phrase command T0 %f Ap %f of the first reading: no voicing onset\n",
+          p.T0, p.Ap);
+      continue;
+    }
+    q.onset = static_cast<float>(*std::prev(it));
+    Log(run.io, "phrase command T0 %f Ap %f of the first reading to the onset at %lli\n", p.T0,
+        p.Ap, *std::prev(it));
+    changed.push_back(MovedReach(q, n));
+    moved.push_back(q);
   }
-  const std::vector<Reach> removed = changed;
+  if (changed.empty()) return false;
+  run.phrases = std::move(kept);
+  AddInT0Order(run.phrases, moved);
   LocalRefit(run, changed, true);
-  bool added = AddResidualAccents(run, +1, kMinRiseFrames, changed, &removed);
-  if (AddResidualAccents(run, -1, kMinFallFrames, changed, &removed)) added = true;
-  if (added) LocalRefit(run, changed);
   PolishFinal(run);
   return true;
 }

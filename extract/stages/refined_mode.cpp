@@ -1742,16 +1742,22 @@ bool SpliceStretches(Run& run, const Run& other) {
   return true;
 }
 
-// Contura: the first reading keeps its phrase commands (after the first) at voicing onsets
-// only, as the levelled one does (KeepPhrasesAtOnsets). Within a stretch the first reading
-// puts one where a fall ends: the base under the dip with a phrase command lifting the
-// level after it follows the contour about as well as the fall does, and the criterion
-// favours the phrase command, which costs fewer commands. A command that lies late in a
-// stretch whose onset has none moves to that onset's usual lead instead. The commands
-// near the changed ones are refit once; accents added where the contour then stays off the
-// model would follow the level the command left rather than falls and rises. True when
-// commands changed.
-bool KeepFirstReadingAtOnsets(Run& run) {
+// Contura: a phrase command of the first reading (after the first) whose usual onset lies
+// near no voicing onset, where the levelled reading holds a fall ending about where its
+// response lifts the level (from kOffsetFallBefore frames before its T0 to
+// kOffsetFallAfter after it), stands in for that fall: the base under the dip with a phrase
+// command lifting the level after it follows the contour about as well as the fall does,
+// and the criterion favours the phrase command, which costs fewer commands. It goes, as
+// the levelled reading has none there (KeepPhrasesAtOnsets); one that lies late in a
+// stretch whose onset has no command moves to that onset's usual lead instead. Commands
+// within a stretch without such a fall stay: in speech they mostly carry a reset of the
+// level. The commands near the changed ones are refit once (accents added where the
+// contour then stays off the model would follow the level the command left, not falls and
+// rises). True when commands changed.
+constexpr float kOffsetFallBefore = 50.0f;
+constexpr float kOffsetFallAfter = 80.0f;
+
+bool KeepFirstReadingAtOnsets(Run& run, const Run& levelled) {
   if (run.phrases.size() < 2) return false;
   const long long n = static_cast<long long>(run.lf0.size());
   const std::vector<long long> onsets = VoicingOnsets(run);
@@ -1768,8 +1774,12 @@ bool KeepFirstReadingAtOnsets(Run& run) {
   for (std::size_t i = 1; i < run.phrases.size(); ++i) {
     const PhraseCommand& p = run.phrases[i];
     const long long u = usual(p);
-    if (std::any_of(onsets.begin(), onsets.end(),
-                    [&](long long o) { return std::llabs(o - u) <= kOnsetReachFrames; })) {
+    const bool fall =
+        std::any_of(levelled.accents.begin(), levelled.accents.end(), [&](const AccentCommand& a) {
+          return a.Aa < 0.0f && a.T2 >= p.T0 - kOffsetFallBefore && a.T2 <= p.T0 + kOffsetFallAfter;
+        });
+    if (!fall || std::any_of(onsets.begin(), onsets.end(),
+                             [&](long long o) { return std::llabs(o - u) <= kOnsetReachFrames; })) {
       kept.push_back(p);
       continue;
     }
@@ -2052,7 +2062,6 @@ void RefinedPostFit(Run& run) {
   if (!run.phrases.empty()) HoldFirstPhraseAtVoicing(run);
   if (dwelling) OfferOnsetPhrases(run, levelled.phrases);
   PostFitSteps(run);
-  KeepFirstReadingAtOnsets(run);
   if (!dwelling) return;
   levelled.accents.clear();
   const std::vector<AccentCommand> falls = ResidualAccents(levelled, -1, kMinFallFrames);
@@ -2063,6 +2072,7 @@ void RefinedPostFit(Run& run) {
       static_cast<int>(levelled.accents.size()));
   Refit(levelled);
   PostFitSteps(levelled, true);
+  KeepFirstReadingAtOnsets(run, levelled);
   const double first = CommandCriterion(run), second = CommandCriterion(levelled);
   Log(run.io, "criterion %f, at the dwelling level %f\n", first, second);
   // The kept reading then takes the other's commands where a stretch fits them better.

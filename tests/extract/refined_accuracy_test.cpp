@@ -322,6 +322,26 @@ TEST(RefinedAccuracy, ConturaTakesThePhraseCommandAfterAPause) {
   EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
 }
 
+// espeak-ng recordings whose melody Praat replaced (scripts/eval_voices.py), with falls.
+// Contura's first reading, kept on the criterion, lifted the level after a fall with a
+// phrase command within a stretch: "phrase_for_a_fall" (one phrase) had an extra one at
+// 2.16 s, after the fall ending at 1.8 s; "late_phrase_in_a_stretch" (a second phrase after
+// the pause before 3.9 s) had its command 0.7 s late and none at the onset.
+TEST(RefinedAccuracy, ConturaKeepsPhraseCommandsAtOnsets) {
+  const struct {
+    const char* fixture;
+    int phrases;
+  } kCases[] = {{"phrase_for_a_fall", 1}, {"late_phrase_in_a_stretch", 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    const Score contura = Evaluate(kContura, {c.fixture});
+    EXPECT_EQ(contura.phrase.truth, c.phrases);
+    EXPECT_EQ(contura.phrase.found, c.phrases);
+    EXPECT_EQ(contura.phrase.matched, c.phrases);
+    EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+  }
+}
+
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
 // falls, two of them after a pause (3.75 s). Contura kept its first reading, which had no
 // phrase command after the pause and read the falls there as rises; the levelled reading's

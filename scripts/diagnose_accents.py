@@ -18,10 +18,14 @@ times, Aa and sign, each put in one class:
                    command is near (a true accent of its sign or of the other within
                    NEAR_REST s, else a true phrase command within 0.5 s before it, else
                    "alone")
-Then the counts per class and, with --files, the list per file.
+Then the counts per class and, with --files, the list per file. With --detail, the
+classes of "rest" split further: a "found longer" miss by whether the found accent cut to
+its voiced frames would match ("...into a pause") or not, a false one by whether a missed
+true accent of its sign overlaps it ("..., pairs a miss": the two halves of one placement
+error) and by its |Aa| (below 0.12, below 0.2, above).
 
     scripts/diagnose_accents.py [--build build] [--set tune] [--count 72] [--kind falls]
-                                [--mode Contura] [--files]
+                                [--mode Contura] [--files] [--detail]
 """
 import argparse
 import collections
@@ -105,6 +109,34 @@ def edges(f0):
     return out
 
 
+def voiced_span(a, stretches):
+    """a cut to its voiced frames: from the first voiced time in it to the last, or None."""
+    parts = [(max(a[0], s), min(a[1], e)) for s, e in stretches if min(a[1], e) > max(a[0], s)]
+    return (parts[0][0], parts[-1][1], a[2]) if parts else None
+
+
+def detail(errors, found, f0):
+    """The classes of errors with the "rest" ones split further (see --detail)."""
+    stretches = [(s * evv.FRAME, e * evv.FRAME) for s, e in evv.voiced_stretches(f0)]
+    missed = [a for cls, kind, a in errors if kind == "miss"]
+    out = []
+    for cls, kind, a in errors:
+        if cls == "rest found longer":
+            same = [f for f in found if (f[2] < 0) == (a[2] < 0) and overlaps(f, a)]
+            f = max(same, key=lambda f: overlap(f, a))
+            cut = voiced_span(f, stretches)
+            d = evv.overlap_dist(cut, a) if cut else None
+            into = d is not None and d <= evv.ACCENT_OVERLAP
+            cls += " into a pause" if into else " over voicing"
+        elif cls.startswith("rest") and kind == "false":
+            if any((t[2] < 0) == (a[2] < 0) and overlaps(t, a) for t in missed):
+                cls += ", pairs a miss"
+            size = abs(a[2])
+            cls += ", |Aa| < 0.12" if size < 0.12 else ", |Aa| < 0.2" if size < 0.2 else ""
+        out.append((cls, kind, a))
+    return out
+
+
 def classify(found, true, f0, true_phrases=()):
     mf, mt = matches(found, true)
     stretches = [(s * evv.FRAME, e * evv.FRAME) for s, e in evv.voiced_stretches(f0)]
@@ -169,6 +201,7 @@ def main(argv):
     p.add_argument("--kind", default="falls", choices=["plain", "falls"])
     p.add_argument("--mode", default="Contura")
     p.add_argument("--files", action="store_true")
+    p.add_argument("--detail", action="store_true")
     args = p.parse_args(argv)
     folder = os.path.join(os.path.abspath(args.build), "voices")
     counts = collections.Counter()
@@ -182,6 +215,8 @@ def main(argv):
         _, true_phrases, true = ev.read_pac(os.path.join(folder, name + "_true.PAC"))
         f0 = evv.read_f0(os.path.join(folder, name + ".f0_ascii"))
         errors = classify(found, true, f0, true_phrases)
+        if args.detail:
+            errors = detail(errors, found, f0)
         for cls, kind, a in errors:
             counts[(cls, kind)] += 1
         if args.files and errors:
@@ -189,7 +224,7 @@ def main(argv):
             for cls, kind, a in sorted(errors, key=lambda e: e[2][0]):
                 print("   %-5s %5.2f-%5.2f Aa %+.3f  %s" % (kind, a[0], a[1], a[2], cls))
     for (cls, kind), c in sorted(counts.items()):
-        print("%-38s %-5s %3d" % (cls, kind, c))
+        print("%-*s %-5s %3d" % (52 if args.detail else 38, cls, kind, c))
     return 0
 
 

@@ -1981,6 +1981,13 @@ void AddLateRises(Run& run, int sign = +1, int min_frames = kMinRiseFrames) {
 // At most this many runs a contour are tried, those whose swap, solved on the residual as
 // it stands, loses least on the criterion.
 constexpr std::size_t kMaxSwapRuns = 3;
+// A run is tried under a phrase command when it starts within this many time constants
+// (1 / alpha) after the command, which must stay under kMaxSwapAp when lifted.
+constexpr float kSwapPhraseSpan = 2.0f;
+constexpr double kMaxSwapAp = 1.0;
+// The first this many rises of a longer run are tried: a level lifted with rises is the
+// first few after the command.
+constexpr std::size_t kMaxSwapRises = 4;
 
 struct RiseRun {
   std::size_t first = 0, last = 0;  // accents [first, last], all rises
@@ -1997,7 +2004,7 @@ std::vector<RiseRun> RiseRuns(const std::vector<AccentCommand>& accents) {
     while (j + 1 < accents.size() && accents[j + 1].Aa > 0.0f &&
            accents[j + 1].T1 - accents[j].T2 >= static_cast<float>(kMinFallFrames))
       ++j;
-    if (j > i) runs.push_back({i, j});
+    if (j > i) runs.push_back({i, std::min(j, i + kMaxSwapRises - 1)});
     i = j + 1;
   }
   return runs;
@@ -2014,6 +2021,10 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
   for (std::size_t k = 0; k < trial.phrases.size(); ++k)
     if (trial.phrases[k].T0 <= acc[rr.first].T1) p = static_cast<int>(k);
   if (p < 0) return false;
+  // Lifting the command reshapes the contour where its response is strong only.
+  const PhraseCommand& under = trial.phrases[static_cast<std::size_t>(p)];
+  if (!(under.alpha > 0.0f) || acc[rr.first].T1 > under.T0 + kSwapPhraseSpan / under.alpha)
+    return false;
   std::vector<AccentCommand> falls;
   for (std::size_t k = rr.first; k < rr.last; ++k) {
     AccentCommand f;
@@ -2033,10 +2044,29 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
   Reach window{AccentReach(acc[rr.first], n).lo, AccentReach(acc[rr.last], n).hi};
   window.lo = std::max(window.lo, preach.lo);
   if (window.hi <= window.lo) return false;
+  // The other accents that act within the window change their amplitudes with the swap;
+  // the window takes in their reaches.
+  std::vector<std::size_t> others;
+  long long hi = window.hi;
+  for (std::size_t k = 0; k < acc.size(); ++k) {
+    if (k >= rr.first && k <= rr.last) continue;
+    const Reach r = AccentReach(acc[k], n);
+    if (r.lo < window.hi && r.hi > window.lo) {
+      others.push_back(k);
+      hi = std::max(hi, r.hi);
+    }
+  }
+  window.hi = hi;
   const std::size_t w = static_cast<std::size_t>(window.hi - window.lo);
-  // Columns: the phrase lift, then the falls; removed: the rises' response.
-  const std::size_t m = 1 + falls.size();
+  // Columns: the phrase lift, the falls, the other accents' changes; removed: the rises'
+  // response.
+  const std::size_t m = 1 + falls.size() + others.size();
   std::vector<std::vector<double>> cols(m, std::vector<double>(w, 0.0));
+  for (std::size_t o = 0; o < others.size(); ++o) {
+    AccentCommand u = acc[others[o]];
+    u.Aa = 1.0f;
+    AddAccent(u, 1.0, window.lo, cols[1 + falls.size() + o], n);
+  }
   for (long long k = window.lo; k < std::min(window.hi, preach.hi); ++k)
     cols[0][static_cast<std::size_t>(k - window.lo)] = phr[static_cast<std::size_t>(k - preach.lo)];
   for (std::size_t f = 0; f < falls.size(); ++f) {
@@ -2057,7 +2087,7 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
       mat[a * m + b] = mat[b * m + a] = residual.Dot(window.lo, cols[a], cols[b]);
   }
   if (!SolveSymmetric(mat, rhs, m)) return false;
-  if (!(rhs[0] > 0.0)) return false;
+  if (!(rhs[0] > 0.0) || under.Ap + rhs[0] > kMaxSwapAp) return false;
   for (std::size_t f = 0; f < falls.size(); ++f)
     if (!(rhs[f + 1] < 0.0)) return false;
   std::vector<double> delta(w, 0.0);
@@ -2070,8 +2100,10 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
   estimate = LogRatio(residual.Error(), n_voiced, residual.ErrorWith(window.lo, delta)) +
              kAccentPenalty * ln_n * static_cast<double>(static_cast<int>(falls.size()) - removed);
   if (!apply) return true;
-  Log(trial.io, "fall swap at %f-%f: phrase command %i up by %f\n", acc[rr.first].T1,
-      acc[rr.last].T2, p, rhs[0]);
+  Log(trial.io, "fall swap at %f-%f: phrase command %i up by %f, screened %f ln N\n",
+      acc[rr.first].T1, acc[rr.last].T2, p, rhs[0], estimate / ln_n);
+  for (std::size_t o = 0; o < others.size(); ++o)
+    acc[others[o]].Aa += static_cast<float>(rhs[1 + falls.size() + o]);
   trial.phrases[static_cast<std::size_t>(p)].Ap += static_cast<float>(rhs[0]);
   changed.push_back(MovedReach(trial.phrases[static_cast<std::size_t>(p)], n));
   for (std::size_t k = rr.first; k <= rr.last; ++k) changed.push_back(AccentReach(acc[k], n));

@@ -1985,12 +1985,20 @@ constexpr std::size_t kMaxSwapRuns = 3;
 // (1 / alpha) after the command, which must stay under kMaxSwapAp when lifted.
 constexpr float kSwapPhraseSpan = 2.0f;
 constexpr double kMaxSwapAp = 1.0;
+// A swap that, solved on the residual as it stands, loses more than this (in ln N) on the
+// criterion is not refit: the refit wins back much, as the lift reshapes the whole
+// stretch, but not that much.
+constexpr double kSwapScreen = 150.0;
 // The first this many rises of a longer run are tried: a level lifted with rises is the
 // first few after the command.
 constexpr std::size_t kMaxSwapRises = 4;
 
+// Accents [first, last], all rises, falls in the gaps between them; the rises go, the last
+// one stays when keep_last is set.
 struct RiseRun {
-  std::size_t first = 0, last = 0;  // accents [first, last], all rises
+  std::size_t first = 0, last = 0;
+  bool keep_last = false;
+  std::size_t RemovedLast() const { return keep_last ? last - 1 : last; }
 };
 
 std::vector<RiseRun> RiseRuns(const std::vector<AccentCommand>& accents) {
@@ -2049,7 +2057,7 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
   std::vector<std::size_t> others;
   long long hi = window.hi;
   for (std::size_t k = 0; k < acc.size(); ++k) {
-    if (k >= rr.first && k <= rr.last) continue;
+    if (k >= rr.first && k <= rr.RemovedLast()) continue;
     const Reach r = AccentReach(acc[k], n);
     if (r.lo < window.hi && r.hi > window.lo) {
       others.push_back(k);
@@ -2075,7 +2083,8 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
     AddAccent(u, 1.0, window.lo, cols[f + 1], n);
   }
   std::vector<double> rises(w, 0.0);
-  for (std::size_t k = rr.first; k <= rr.last; ++k) AddAccent(acc[k], 1.0, window.lo, rises, n);
+  for (std::size_t k = rr.first; k <= rr.RemovedLast(); ++k)
+    AddAccent(acc[k], 1.0, window.lo, rises, n);
   // Normal equations for the residual with the rises taken off: r + rises.
   std::vector<double> mat(m * m), rhs(m);
   for (std::size_t a = 0; a < m; ++a) {
@@ -2096,7 +2105,7 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
     for (std::size_t a = 0; a < m; ++a) delta[j] += rhs[a] * cols[a][j];
   }
   const double ln_n = std::log(static_cast<double>(n_voiced));
-  const int removed = static_cast<int>(rr.last - rr.first + 1);
+  const int removed = static_cast<int>(rr.RemovedLast() - rr.first + 1);
   estimate = LogRatio(residual.Error(), n_voiced, residual.ErrorWith(window.lo, delta)) +
              kAccentPenalty * ln_n * static_cast<double>(static_cast<int>(falls.size()) - removed);
   if (!apply) return true;
@@ -2106,9 +2115,10 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
     acc[others[o]].Aa += static_cast<float>(rhs[1 + falls.size() + o]);
   trial.phrases[static_cast<std::size_t>(p)].Ap += static_cast<float>(rhs[0]);
   changed.push_back(MovedReach(trial.phrases[static_cast<std::size_t>(p)], n));
-  for (std::size_t k = rr.first; k <= rr.last; ++k) changed.push_back(AccentReach(acc[k], n));
+  for (std::size_t k = rr.first; k <= rr.RemovedLast(); ++k)
+    changed.push_back(AccentReach(acc[k], n));
   acc.erase(acc.begin() + static_cast<long>(rr.first),
-            acc.begin() + static_cast<long>(rr.last) + 1);
+            acc.begin() + static_cast<long>(rr.RemovedLast()) + 1);
   for (std::size_t f = 0; f < falls.size(); ++f) {
     falls[f].Aa = static_cast<float>(rhs[f + 1]);
     InsertAccent(acc, falls[f]);
@@ -2119,27 +2129,37 @@ bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
 void SwapRisesForFalls(Run& run) {
   const std::vector<RiseRun> runs = RiseRuns(run.accents);
   if (runs.empty()) return;
-  // The swaps solved on the run as it stands; the best few are refit.
-  std::vector<std::pair<double, std::size_t>> ranked;
+  // The swaps solved on the run as it stands, each run's rises up to every later one of
+  // it, the last of them kept or not; the best of each run, and the best few runs, are refit.
+  std::vector<std::pair<double, RiseRun>> ranked;
   {
     const VoicedResidual residual(run, run.phrases, run.accents);
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-      std::vector<Reach> changed;
-      double estimate = 0.0;
-      if (SwapRun(residual, run, runs[r], changed, estimate, false))
-        ranked.push_back({estimate, r});
+    const double ln_n = std::log(static_cast<double>(std::max(residual.Frames(), 1)));
+    for (const RiseRun& whole : runs) {
+      std::optional<std::pair<double, RiseRun>> best;
+      for (std::size_t last = whole.first + 1; last <= whole.last; ++last)
+        for (const bool keep_last : {false, true}) {
+          const RiseRun rr{whole.first, last, keep_last};
+          std::vector<Reach> changed;
+          double estimate = 0.0;
+          if (SwapRun(residual, run, rr, changed, estimate, false) &&
+              (!best || estimate < best->first))
+            best = std::pair{estimate, rr};
+        }
+      if (best && best->first <= kSwapScreen * ln_n) ranked.push_back(*best);
     }
   }
-  std::sort(ranked.begin(), ranked.end());
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   if (ranked.size() > kMaxSwapRuns) ranked.resize(kMaxSwapRuns);
   // From the last run down, so that the places of the earlier ones hold.
   std::sort(ranked.begin(), ranked.end(),
-            [](const auto& a, const auto& b) { return a.second > b.second; });
-  for (const auto& [screened, r] : ranked) {
+            [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+  for (const auto& [screened, rr] : ranked) {
     Run trial = run;
     std::vector<Reach> changed;
     double estimate = 0.0;
-    if (!SwapRun(VoicedResidual(run, run.phrases, run.accents), trial, runs[r], changed, estimate))
+    if (!SwapRun(VoicedResidual(run, run.phrases, run.accents), trial, rr, changed, estimate))
       continue;
     LocalRefit(trial, changed, true);
     PolishFinal(trial);

@@ -2039,6 +2039,202 @@ void AddLateRises(Run& run, int sign = +1, int min_frames = kMinRiseFrames) {
   if (CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
 }
 
+// Contura: a fall between rises is often read as rises around it, the phrase command under
+// them too weak. Each run of two or more rises whose gaps are long enough for a fall is
+// tried the other way: the rises go, falls fill the gaps, and the phrase command the run
+// lies in rises; the lift and the fall amplitudes are solved together on the residual over
+// the run, then one local refit, and the criterion keeps the better reading.
+// At most this many runs a contour are tried, those whose swap, solved on the residual as
+// it stands, loses least on the criterion.
+constexpr std::size_t kMaxSwapRuns = 3;
+// A run is tried under a phrase command when it starts within this many time constants
+// (1 / alpha) after the command, which must stay under kMaxSwapAp when lifted.
+constexpr float kSwapPhraseSpan = 2.0f;
+constexpr double kMaxSwapAp = 1.0;
+// A swap that, solved on the residual as it stands, loses more than this (in ln N) on the
+// criterion is not refit: the refit wins back much, as the lift reshapes the whole
+// stretch, but not that much.
+constexpr double kSwapScreen = 150.0;
+// The first this many rises of a longer run are tried: a level lifted with rises is the
+// first few after the command.
+constexpr std::size_t kMaxSwapRises = 4;
+
+// Accents [first, last], all rises, falls in the gaps between them; the rises go, the last
+// one stays when keep_last is set.
+struct RiseRun {
+  std::size_t first = 0, last = 0;
+  bool keep_last = false;
+  std::size_t RemovedLast() const { return keep_last ? last - 1 : last; }
+};
+
+std::vector<RiseRun> RiseRuns(const std::vector<AccentCommand>& accents) {
+  std::vector<RiseRun> runs;
+  for (std::size_t i = 0; i < accents.size();) {
+    if (!(accents[i].Aa > 0.0f)) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < accents.size() && accents[j + 1].Aa > 0.0f &&
+           accents[j + 1].T1 - accents[j].T2 >= static_cast<float>(kMinFallFrames))
+      ++j;
+    if (j > i) runs.push_back({i, std::min(j, i + kMaxSwapRises - 1)});
+    i = j + 1;
+  }
+  return runs;
+}
+
+// The run swapped in trial: true when the lift is positive and every fall negative; the
+// estimated change of the criterion (before the refit) goes to estimate.
+bool SwapRun(const VoicedResidual& residual, Run& trial, const RiseRun& rr,
+             std::vector<Reach>& changed, double& estimate, bool apply = true) {
+  const long long n = static_cast<long long>(trial.lf0.size());
+  std::vector<AccentCommand>& acc = trial.accents;
+  // The phrase command the run lies in: the last one that starts before it.
+  int p = -1;
+  for (std::size_t k = 0; k < trial.phrases.size(); ++k)
+    if (trial.phrases[k].T0 <= acc[rr.first].T1) p = static_cast<int>(k);
+  if (p < 0) return false;
+  // Lifting the command reshapes the contour where its response is strong only.
+  const PhraseCommand& under = trial.phrases[static_cast<std::size_t>(p)];
+  if (!(under.alpha > 0.0f) || acc[rr.first].T1 > under.T0 + kSwapPhraseSpan / under.alpha)
+    return false;
+  std::vector<AccentCommand> falls;
+  for (std::size_t k = rr.first; k < rr.last; ++k) {
+    AccentCommand f;
+    f.T1 = acc[k].T2;
+    f.T2 = acc[k + 1].T1;
+    f.pol = -1;
+    f.beta = kAddedAccentBeta;
+    f.Aa = -1.0f;
+    falls.push_back(f);
+  }
+  const int n_voiced = residual.Frames();
+  if (n_voiced < kMinCriterionFrames) return false;
+  PhraseCommand unit = trial.phrases[static_cast<std::size_t>(p)];
+  unit.Ap = 1.0f;
+  Reach preach;
+  const std::vector<double> phr = PhraseResponse(unit, n, preach);
+  Reach window{AccentReach(acc[rr.first], n).lo, AccentReach(acc[rr.last], n).hi};
+  window.lo = std::max(window.lo, preach.lo);
+  if (window.hi <= window.lo) return false;
+  // The other accents that act within the window change their amplitudes with the swap;
+  // the window takes in their reaches.
+  std::vector<std::size_t> others;
+  long long hi = window.hi;
+  for (std::size_t k = 0; k < acc.size(); ++k) {
+    if (k >= rr.first && k <= rr.RemovedLast()) continue;
+    const Reach r = AccentReach(acc[k], n);
+    if (r.lo < window.hi && r.hi > window.lo) {
+      others.push_back(k);
+      hi = std::max(hi, r.hi);
+    }
+  }
+  window.hi = hi;
+  const std::size_t w = static_cast<std::size_t>(window.hi - window.lo);
+  // Columns: the phrase lift, the falls, the other accents' changes; removed: the rises'
+  // response.
+  const std::size_t m = 1 + falls.size() + others.size();
+  std::vector<std::vector<double>> cols(m, std::vector<double>(w, 0.0));
+  for (std::size_t o = 0; o < others.size(); ++o) {
+    AccentCommand u = acc[others[o]];
+    u.Aa = 1.0f;
+    AddAccent(u, 1.0, window.lo, cols[1 + falls.size() + o], n);
+  }
+  for (long long k = window.lo; k < std::min(window.hi, preach.hi); ++k)
+    cols[0][static_cast<std::size_t>(k - window.lo)] = phr[static_cast<std::size_t>(k - preach.lo)];
+  for (std::size_t f = 0; f < falls.size(); ++f) {
+    AccentCommand u = falls[f];
+    u.Aa = 1.0f;
+    AddAccent(u, 1.0, window.lo, cols[f + 1], n);
+  }
+  std::vector<double> rises(w, 0.0);
+  for (std::size_t k = rr.first; k <= rr.RemovedLast(); ++k)
+    AddAccent(acc[k], 1.0, window.lo, rises, n);
+  // Normal equations for the residual with the rises taken off: r + rises.
+  std::vector<double> mat(m * m), rhs(m);
+  for (std::size_t a = 0; a < m; ++a) {
+    double rv = 0.0, vv = 0.0;
+    residual.Products(window.lo, cols[a], rv, vv);
+    rhs[a] = rv + residual.Dot(window.lo, rises, cols[a]);
+    mat[a * m + a] = vv;
+    for (std::size_t b = 0; b < a; ++b)
+      mat[a * m + b] = mat[b * m + a] = residual.Dot(window.lo, cols[a], cols[b]);
+  }
+  if (!SolveSymmetric(mat, rhs, m)) return false;
+  if (!(rhs[0] > 0.0) || under.Ap + rhs[0] > kMaxSwapAp) return false;
+  for (std::size_t f = 0; f < falls.size(); ++f)
+    if (!(rhs[f + 1] < 0.0)) return false;
+  std::vector<double> delta(w, 0.0);
+  for (std::size_t j = 0; j < w; ++j) {
+    delta[j] = -rises[j];
+    for (std::size_t a = 0; a < m; ++a) delta[j] += rhs[a] * cols[a][j];
+  }
+  const double ln_n = std::log(static_cast<double>(n_voiced));
+  const int removed = static_cast<int>(rr.RemovedLast() - rr.first + 1);
+  estimate = LogRatio(residual.Error(), n_voiced, residual.ErrorWith(window.lo, delta)) +
+             kAccentPenalty * ln_n * static_cast<double>(static_cast<int>(falls.size()) - removed);
+  if (!apply) return true;
+  Log(trial.io, "fall swap at %f-%f: phrase command %i up by %f, screened %f ln N\n",
+      acc[rr.first].T1, acc[rr.last].T2, p, rhs[0], estimate / ln_n);
+  for (std::size_t o = 0; o < others.size(); ++o)
+    acc[others[o]].Aa += static_cast<float>(rhs[1 + falls.size() + o]);
+  trial.phrases[static_cast<std::size_t>(p)].Ap += static_cast<float>(rhs[0]);
+  changed.push_back(MovedReach(trial.phrases[static_cast<std::size_t>(p)], n));
+  for (std::size_t k = rr.first; k <= rr.RemovedLast(); ++k)
+    changed.push_back(AccentReach(acc[k], n));
+  acc.erase(acc.begin() + static_cast<long>(rr.first),
+            acc.begin() + static_cast<long>(rr.RemovedLast()) + 1);
+  for (std::size_t f = 0; f < falls.size(); ++f) {
+    falls[f].Aa = static_cast<float>(rhs[f + 1]);
+    InsertAccent(acc, falls[f]);
+  }
+  return true;
+}
+
+void SwapRisesForFalls(Run& run) {
+  const std::vector<RiseRun> runs = RiseRuns(run.accents);
+  if (runs.empty()) return;
+  // The swaps solved on the run as it stands, each run's rises up to every later one of
+  // it, the last of them kept or not; the best of each run, and the best few runs, are refit.
+  std::vector<std::pair<double, RiseRun>> ranked;
+  {
+    const VoicedResidual residual(run, run.phrases, run.accents);
+    const double ln_n = std::log(static_cast<double>(std::max(residual.Frames(), 1)));
+    for (const RiseRun& whole : runs) {
+      std::optional<std::pair<double, RiseRun>> best;
+      for (std::size_t last = whole.first + 1; last <= whole.last; ++last)
+        for (const bool keep_last : {false, true}) {
+          const RiseRun rr{whole.first, last, keep_last};
+          std::vector<Reach> changed;
+          double estimate = 0.0;
+          if (SwapRun(residual, run, rr, changed, estimate, false) &&
+              (!best || estimate < best->first))
+            best = std::pair{estimate, rr};
+        }
+      if (best && best->first <= kSwapScreen * ln_n) ranked.push_back(*best);
+    }
+  }
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (ranked.size() > kMaxSwapRuns) ranked.resize(kMaxSwapRuns);
+  // From the last run down, so that the places of the earlier ones hold.
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+  for (const auto& [screened, rr] : ranked) {
+    Run trial = run;
+    std::vector<Reach> changed;
+    double estimate = 0.0;
+    if (!SwapRun(VoicedResidual(run, run.phrases, run.accents), trial, rr, changed, estimate))
+      continue;
+    LocalRefit(trial, changed, true);
+    PolishFinal(trial);
+    const double before = CommandCriterion(run), after = CommandCriterion(trial);
+    Log(run.io, "fall swap: criterion %f -> %f\n", before, after);
+    if (after < before) run = std::move(trial);
+  }
+}
+
 }  // namespace
 
 void RefinedPostFit(Run& run) {
@@ -2091,6 +2287,7 @@ void RefinedPostFit(Run& run) {
     LocalRefit(run, changed, true);
     PolishFinal(run);
   }
+  SwapRisesForFalls(run);
   AddLateRises(run);
   AddLateRises(run, -1, kMinFallFrames);
   RegridFirstOnsetPair(run, false);

@@ -342,6 +342,17 @@ TEST(RefinedAccuracy, ConturaKeepsPhraseCommandsAtOnsets) {
   }
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), its voicing
+// starting with two falls in a row (0.04 to 0.72 s) under a strong first phrase command.
+// Both readings of Contura took a phrase command half as strong and three rises around
+// the falls; the rises swapped for falls in their gaps, the phrase command lifted, fit
+// better on the criterion.
+TEST(RefinedAccuracy, ConturaSwapsRisesAroundFallsForTheFalls) {
+  ExpectEveryFallFound("falls_read_as_rises", 2, 4);
+  const Score contura = Evaluate(kContura, {"falls_read_as_rises"});
+  EXPECT_EQ(contura.accent.matched, contura.accent.truth);
+}
+
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
 // falls, two of them after a pause (3.75 s). Contura kept its first reading, which had no
 // phrase command after the pause and read the falls there as rises; the levelled reading's

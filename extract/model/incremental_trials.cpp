@@ -721,29 +721,43 @@ const AccentShape& IncrementalTrials::ShapeOf(std::size_t k, const AccentShape* 
   shape.rise.resize(frames);
   shape.fall.resize(frames);
   // A trial of one time leaves the step response at the other as it was: its values come
-  // from the former shape where it has them. As AccentShapeAt, term by term.
+  // from the former shape when it covers the support. As AccentShapeAt, term by term.
   if (former != nullptr && !(former->valid && SameBits(former->beta, a.beta))) former = nullptr;
-  const bool same_rise = former != nullptr && SameBits(former->T1, a.T1);
-  const bool same_fall = former != nullptr && SameBits(former->T2, a.T2);
   const long long former_lo = former != nullptr ? former->lo : 0;
   const long long former_hi =
       former != nullptr ? former_lo + static_cast<long long>(former->g.size()) : 0;
-  for (std::size_t j = 0; j < frames; ++j) {
-    const long long f = s.lo + static_cast<long long>(j);
-    const float fj = static_cast<float>(f);
-    const bool kept = f >= former_lo && f < former_hi;
-    const std::size_t i = kept ? static_cast<std::size_t>(f - former_lo) : 0;
-    const float rise = same_rise && kept ? former->rise[i] : AccentStepResponse(fj - a.T1, a.beta);
-    float fall = 0.0f;
-    float g = rise;
-    if (fj >= a.T2) {
-      fall = same_fall && kept ? former->fall[i] : AccentStepResponse(fj - a.T2, a.beta);
-      g -= fall;
-    }
-    if (g > kAccentCeiling) g = kAccentCeiling;
-    shape.rise[j] = rise;
-    shape.fall[j] = fall;
-    shape.g[j] = g;
+  const bool covered = former != nullptr && former_lo <= s.lo && s.hi <= former_hi;
+  const bool same_rise = covered && SameBits(former->T1, a.T1);
+  const bool same_fall = covered && SameBits(former->T2, a.T2);
+  // The frames from T2 on, where the step response at T2 is taken away.
+  long long fall_lo = std::clamp(TruncFrame(a.T2), s.lo, s.hi);
+  while (fall_lo > s.lo && static_cast<float>(fall_lo - 1) >= a.T2) --fall_lo;
+  while (fall_lo < s.hi && !(static_cast<float>(fall_lo) >= a.T2)) ++fall_lo;
+  const std::size_t head = static_cast<std::size_t>(fall_lo - s.lo);
+  const auto step_responses = [&](float t, long long lo, float* out) {
+    for (long long f = lo; f < s.hi; ++f)
+      out[f - lo] = AccentStepResponse(static_cast<float>(f) - t, a.beta);
+  };
+  if (same_rise) {
+    const float* kept = former->rise.data() + (s.lo - former_lo);
+    std::copy(kept, kept + frames, shape.rise.begin());
+  } else {
+    step_responses(a.T1, s.lo, shape.rise.data());
+  }
+  std::fill(shape.fall.begin(), shape.fall.begin() + static_cast<std::ptrdiff_t>(head), 0.0f);
+  if (same_fall) {
+    const float* kept = former->fall.data() + (fall_lo - former_lo);
+    std::copy(kept, kept + (frames - head), shape.fall.begin() + static_cast<std::ptrdiff_t>(head));
+  } else {
+    step_responses(a.T2, fall_lo, shape.fall.data() + head);
+  }
+  const float* rise = shape.rise.data();
+  const float* fall = shape.fall.data();
+  float* g = shape.g.data();
+  for (std::size_t j = 0; j < head; ++j) g[j] = rise[j] > kAccentCeiling ? kAccentCeiling : rise[j];
+  for (std::size_t j = head; j < frames; ++j) {
+    const float v = rise[j] - fall[j];
+    g[j] = v > kAccentCeiling ? kAccentCeiling : v;
   }
   shape.valid = true;
   return shape;

@@ -280,7 +280,7 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
 
 float RunningErrorSum::Total() const { return blocks_.empty() ? 0.0f : Out(blocks_.size() - 1); }
 
-std::int64_t RunningErrorSum::Offset(std::size_t b) const {
+inline std::int64_t RunningErrorSum::Offset(std::size_t b) const {
   std::int64_t units = 0;
   for (std::size_t i = b + 1; i > 0; i -= i & (~i + 1)) units += offsets_[i];
   return units;
@@ -295,18 +295,18 @@ void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_
   MoveOffsets(first, last, units);
 }
 
-void RunningErrorSum::MoveOffsets(std::size_t first, std::size_t last, std::int64_t units) {
+inline void RunningErrorSum::MoveOffsets(std::size_t first, std::size_t last, std::int64_t units) {
   const std::size_t n = blocks_.size();
   for (std::size_t i = first + 1; i <= n; i += i & (~i + 1)) offsets_[i] += units;
   for (std::size_t i = last + 2; i <= n; i += i & (~i + 1)) offsets_[i] -= units;
 }
 
-double RunningErrorSum::Unit(std::size_t b) const {
+inline double RunningErrorSum::Unit(std::size_t b) const {
   // 24 significant bits: the unit of the binade [bottom, 2 bottom) is bottom * 2^-23.
   return static_cast<double>(blocks_[b].bottom) * 0x1p-23;
 }
 
-float RunningErrorSum::In(std::size_t b) const {
+inline float RunningErrorSum::In(std::size_t b) const {
   const Block& block = blocks_[b];
   if (!block.regular) return block.in;
   // The moved sum is a float of the same binade, so the double result is exact.
@@ -314,7 +314,7 @@ float RunningErrorSum::In(std::size_t b) const {
                             static_cast<double>(Offset(b)) * Unit(b));
 }
 
-float RunningErrorSum::Out(std::size_t b) const {
+inline float RunningErrorSum::Out(std::size_t b) const {
   const Block& block = blocks_[b];
   if (!block.regular) return block.out;
   return static_cast<float>(static_cast<double>(block.out) +
@@ -334,7 +334,7 @@ std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
   return std::min(n, word * 64 + static_cast<std::size_t>(std::countr_zero(w)));
 }
 
-void RunningErrorSum::SetMarks(std::size_t b) {
+inline void RunningErrorSum::SetMarks(std::size_t b) {
   Mark(irregular_, b, !blocks_[b].regular);
   Mark(ties_, b, blocks_[b].tie);
 }

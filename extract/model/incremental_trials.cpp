@@ -286,7 +286,7 @@ inline std::int64_t RunningErrorSum::Offset(std::size_t b) const {
   return units;
 }
 
-void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_t units) {
+inline void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_t units) {
   Change change;
   change.first = first;
   change.last = last;
@@ -321,8 +321,8 @@ inline float RunningErrorSum::Out(std::size_t b) const {
                             static_cast<double>(Offset(b)) * Unit(b));
 }
 
-std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
-                                        std::size_t b) const {
+inline std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
+                                               std::size_t b) const {
   const std::size_t n = blocks_.size();
   if (b >= n) return n;
   std::size_t word = b / 64;
@@ -351,13 +351,13 @@ void RunningErrorSum::Rollback() {
   journal_.clear();
 }
 
-void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on) {
+inline void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on) {
   const unsigned shift = b % 64;
   std::uint64_t& word = bits[b / 64];
   word = (word & ~(std::uint64_t{1} << shift)) | (std::uint64_t{on} << shift);
 }
 
-float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
+inline float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
   const float in = s;
   const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
   for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
@@ -400,8 +400,8 @@ void RunningErrorSum::SumBlocksFromTheirInputs(std::span<const float> terms,
   }
 }
 
-void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in, float out,
-                                 bool new_terms) {
+inline void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in,
+                                        float out, bool new_terms) {
   // The block's values are stored as they are, without a pending offset.
   if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
   Change change;
@@ -613,7 +613,7 @@ void IncrementalTrials::KeepTerms() {
   kept.valid = true;
 }
 
-float IncrementalTrials::Error() const {
+inline float IncrementalTrials::Error() const {
   if (ctx_.n_f0_stop - ctx_.n_f0_start <= 0) return 0.0f;
   return sum_.Total() / static_cast<float>(ctx_.n_f0_stop - ctx_.n_f0_start);
 }

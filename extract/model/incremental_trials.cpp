@@ -280,13 +280,13 @@ void RunningErrorSum::Reset(std::span<const float> terms) {
 
 float RunningErrorSum::Total() const { return blocks_.empty() ? 0.0f : Out(blocks_.size() - 1); }
 
-std::int64_t RunningErrorSum::Offset(std::size_t b) const {
+inline std::int64_t RunningErrorSum::Offset(std::size_t b) const {
   std::int64_t units = 0;
   for (std::size_t i = b + 1; i > 0; i -= i & (~i + 1)) units += offsets_[i];
   return units;
 }
 
-void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_t units) {
+inline void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_t units) {
   Change change;
   change.first = first;
   change.last = last;
@@ -295,18 +295,18 @@ void RunningErrorSum::AddOffset(std::size_t first, std::size_t last, std::int64_
   MoveOffsets(first, last, units);
 }
 
-void RunningErrorSum::MoveOffsets(std::size_t first, std::size_t last, std::int64_t units) {
+inline void RunningErrorSum::MoveOffsets(std::size_t first, std::size_t last, std::int64_t units) {
   const std::size_t n = blocks_.size();
   for (std::size_t i = first + 1; i <= n; i += i & (~i + 1)) offsets_[i] += units;
   for (std::size_t i = last + 2; i <= n; i += i & (~i + 1)) offsets_[i] -= units;
 }
 
-double RunningErrorSum::Unit(std::size_t b) const {
+inline double RunningErrorSum::Unit(std::size_t b) const {
   // 24 significant bits: the unit of the binade [bottom, 2 bottom) is bottom * 2^-23.
   return static_cast<double>(blocks_[b].bottom) * 0x1p-23;
 }
 
-float RunningErrorSum::In(std::size_t b) const {
+inline float RunningErrorSum::In(std::size_t b) const {
   const Block& block = blocks_[b];
   if (!block.regular) return block.in;
   // The moved sum is a float of the same binade, so the double result is exact.
@@ -314,15 +314,15 @@ float RunningErrorSum::In(std::size_t b) const {
                             static_cast<double>(Offset(b)) * Unit(b));
 }
 
-float RunningErrorSum::Out(std::size_t b) const {
+inline float RunningErrorSum::Out(std::size_t b) const {
   const Block& block = blocks_[b];
   if (!block.regular) return block.out;
   return static_cast<float>(static_cast<double>(block.out) +
                             static_cast<double>(Offset(b)) * Unit(b));
 }
 
-std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
-                                        std::size_t b) const {
+inline std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
+                                               std::size_t b) const {
   const std::size_t n = blocks_.size();
   if (b >= n) return n;
   std::size_t word = b / 64;
@@ -334,7 +334,7 @@ std::size_t RunningErrorSum::NextMarked(const std::vector<std::uint64_t>& bits,
   return std::min(n, word * 64 + static_cast<std::size_t>(std::countr_zero(w)));
 }
 
-void RunningErrorSum::SetMarks(std::size_t b) {
+inline void RunningErrorSum::SetMarks(std::size_t b) {
   Mark(irregular_, b, !blocks_[b].regular);
   Mark(ties_, b, blocks_[b].tie);
 }
@@ -351,13 +351,13 @@ void RunningErrorSum::Rollback() {
   journal_.clear();
 }
 
-void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on) {
+inline void RunningErrorSum::Mark(std::vector<std::uint64_t>& bits, std::size_t b, bool on) {
   const unsigned shift = b % 64;
   std::uint64_t& word = bits[b / 64];
   word = (word & ~(std::uint64_t{1} << shift)) | (std::uint64_t{on} << shift);
 }
 
-float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
+inline float RunningErrorSum::SumBlock(std::span<const float> terms, std::size_t b, float s) {
   const float in = s;
   const std::size_t end = std::min(terms.size(), (b + 1) * kBlockFrames);
   for (std::size_t i = b * kBlockFrames; i < end; ++i) s += terms[i];
@@ -400,8 +400,8 @@ void RunningErrorSum::SumBlocksFromTheirInputs(std::span<const float> terms,
   }
 }
 
-void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in, float out,
-                                 bool new_terms) {
+inline void RunningErrorSum::StoreBlock(std::span<const float> terms, std::size_t b, float in,
+                                        float out, bool new_terms) {
   // The block's values are stored as they are, without a pending offset.
   if (const std::int64_t pending = Offset(b); pending != 0) AddOffset(b, b, -pending);
   Change change;
@@ -613,7 +613,7 @@ void IncrementalTrials::KeepTerms() {
   kept.valid = true;
 }
 
-float IncrementalTrials::Error() const {
+inline float IncrementalTrials::Error() const {
   if (ctx_.n_f0_stop - ctx_.n_f0_start <= 0) return 0.0f;
   return sum_.Total() / static_cast<float>(ctx_.n_f0_stop - ctx_.n_f0_start);
 }
@@ -721,29 +721,43 @@ const AccentShape& IncrementalTrials::ShapeOf(std::size_t k, const AccentShape* 
   shape.rise.resize(frames);
   shape.fall.resize(frames);
   // A trial of one time leaves the step response at the other as it was: its values come
-  // from the former shape where it has them. As AccentShapeAt, term by term.
+  // from the former shape when it covers the support. As AccentShapeAt, term by term.
   if (former != nullptr && !(former->valid && SameBits(former->beta, a.beta))) former = nullptr;
-  const bool same_rise = former != nullptr && SameBits(former->T1, a.T1);
-  const bool same_fall = former != nullptr && SameBits(former->T2, a.T2);
   const long long former_lo = former != nullptr ? former->lo : 0;
   const long long former_hi =
       former != nullptr ? former_lo + static_cast<long long>(former->g.size()) : 0;
-  for (std::size_t j = 0; j < frames; ++j) {
-    const long long f = s.lo + static_cast<long long>(j);
-    const float fj = static_cast<float>(f);
-    const bool kept = f >= former_lo && f < former_hi;
-    const std::size_t i = kept ? static_cast<std::size_t>(f - former_lo) : 0;
-    const float rise = same_rise && kept ? former->rise[i] : AccentStepResponse(fj - a.T1, a.beta);
-    float fall = 0.0f;
-    float g = rise;
-    if (fj >= a.T2) {
-      fall = same_fall && kept ? former->fall[i] : AccentStepResponse(fj - a.T2, a.beta);
-      g -= fall;
-    }
-    if (g > kAccentCeiling) g = kAccentCeiling;
-    shape.rise[j] = rise;
-    shape.fall[j] = fall;
-    shape.g[j] = g;
+  const bool covered = former != nullptr && former_lo <= s.lo && s.hi <= former_hi;
+  const bool same_rise = covered && SameBits(former->T1, a.T1);
+  const bool same_fall = covered && SameBits(former->T2, a.T2);
+  // The frames from T2 on, where the step response at T2 is taken away.
+  long long fall_lo = std::clamp(TruncFrame(a.T2), s.lo, s.hi);
+  while (fall_lo > s.lo && static_cast<float>(fall_lo - 1) >= a.T2) --fall_lo;
+  while (fall_lo < s.hi && !(static_cast<float>(fall_lo) >= a.T2)) ++fall_lo;
+  const std::size_t head = static_cast<std::size_t>(fall_lo - s.lo);
+  const auto step_responses = [&](float t, long long lo, float* out) {
+    for (long long f = lo; f < s.hi; ++f)
+      out[f - lo] = AccentStepResponse(static_cast<float>(f) - t, a.beta);
+  };
+  if (same_rise) {
+    const float* kept = former->rise.data() + (s.lo - former_lo);
+    std::copy(kept, kept + frames, shape.rise.begin());
+  } else {
+    step_responses(a.T1, s.lo, shape.rise.data());
+  }
+  std::fill(shape.fall.begin(), shape.fall.begin() + static_cast<std::ptrdiff_t>(head), 0.0f);
+  if (same_fall) {
+    const float* kept = former->fall.data() + (fall_lo - former_lo);
+    std::copy(kept, kept + (frames - head), shape.fall.begin() + static_cast<std::ptrdiff_t>(head));
+  } else {
+    step_responses(a.T2, fall_lo, shape.fall.data() + head);
+  }
+  const float* rise = shape.rise.data();
+  const float* fall = shape.fall.data();
+  float* g = shape.g.data();
+  for (std::size_t j = 0; j < head; ++j) g[j] = rise[j] > kAccentCeiling ? kAccentCeiling : rise[j];
+  for (std::size_t j = head; j < frames; ++j) {
+    const float v = rise[j] - fall[j];
+    g[j] = v > kAccentCeiling ? kAccentCeiling : v;
   }
   shape.valid = true;
   return shape;

@@ -115,17 +115,28 @@ void SearchFb(float& before, float& after, std::span<const float> target,
               std::span<const float> weight, std::FILE* out) {
   const std::size_t n =
       std::min({static_cast<std::size_t>(std::max(n_frames, 0)), phr_comp.size(), acc_comp.size()});
-  std::vector<float> model(n);
-  const auto error_with = [&](float fb) {
-    for (std::size_t k = 0; k < n; ++k) model[k] = phr_comp[k] + acc_comp[k] + fb;
-    return WeightedError(n_f0_start, n_f0_stop, target, model, weight);
-  };
-
-  const float e0 = error_with(ln_fb);
-  before = e0;
   const float saved = ln_fb;
-  ln_fb = fb_search.up ? ln_fb + fb_search.step : ln_fb - fb_search.step;
-  const float e1 = error_with(ln_fb);
+  const float trial = fb_search.up ? ln_fb + fb_search.step : ln_fb - fb_search.step;
+  // WeightedError of the model phr_comp + acc_comp + fb for both base values, in one walk
+  // over the frames: each sum adds its terms in frame order.
+  float e0 = 0.0f, e1 = 0.0f;
+  if (n_f0_stop - n_f0_start > 0) {
+    const long long size =
+        std::min({static_cast<long long>(target.size()), static_cast<long long>(n),
+                  static_cast<long long>(weight.size())});
+    const long long begin = std::max<long long>(n_f0_start, 0);
+    const long long end = std::min<long long>(static_cast<long long>(n_f0_stop) + 1, size);
+    float sum0 = 0.0f, sum1 = 0.0f;
+    for (long long k = begin; k < end; ++k) {
+      const float components = phr_comp[k] + acc_comp[k];
+      sum0 += std::fabs(target[k] - (components + saved)) * weight[k];
+      sum1 += std::fabs(target[k] - (components + trial)) * weight[k];
+    }
+    e0 = sum0 / static_cast<float>(n_f0_stop - n_f0_start);
+    e1 = sum1 / static_cast<float>(n_f0_stop - n_f0_start);
+  }
+  before = e0;
+  ln_fb = trial;
   if (e1 >= e0) {
     ln_fb = saved;
     fb_search.up = fb_search.up ? 0 : 1;

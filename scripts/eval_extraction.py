@@ -129,6 +129,10 @@ def run_mode(build, program, options, contour, work):
     base = os.path.basename(contour)
     shutil.copy(contour, work)
     shutil.copy(FILTER, work)
+    # The program appends its log: a run again starts it afresh.
+    log = os.path.join(work, "interpolation.txt")
+    if os.path.exists(log):
+        os.remove(log)
     with open(os.devnull) as null_in, open(os.devnull, "w") as null_out:
         p = subprocess.Popen([os.path.join(build, "extract", program)] + options + [base] + ARGS,
                              cwd=work, stdin=null_in, stdout=null_out, stderr=null_out)

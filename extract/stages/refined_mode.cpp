@@ -2039,6 +2039,58 @@ void AddLateRises(Run& run, int sign = +1, int min_frames = kMinRiseFrames) {
   if (CommandCriterion(trial) < CommandCriterion(run)) run = std::move(trial);
 }
 
+// (k) An accent that ends well inside a pause holds in its tail what the stretch after the
+// pause starts with, and the phrase command at the onset takes up the rest: its end goes
+// back to the voicing, the commands near it and near the onset are refit, and a rise is
+// added where the contour after the onset then stays above the model. The changes go in
+// together when the criterion is then lower. True when commands changed.
+constexpr long long kPauseEndFrames = 15;   // frames an end lies past the voicing
+constexpr long long kOnsetRiseFrames = 60;  // frames after the onset the rise may start in
+
+bool EndsBeforeOnsets(Run& run) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  bool kept = false;
+  for (const long long o : VoicingOnsets(run)) {
+    long long v = o - 1;
+    while (v >= 0 && !IsVoiced(run, v)) --v;
+    if (v < 0) continue;
+    const float voicing_end = static_cast<float>(v + 1);
+    std::size_t i = run.accents.size();
+    for (std::size_t k = 0; k < run.accents.size(); ++k) {
+      const AccentCommand& a = run.accents[k];
+      if (a.T1 < voicing_end && a.T2 > voicing_end + static_cast<float>(kPauseEndFrames) &&
+          a.T2 <= static_cast<float>(o))
+        i = k;
+    }
+    if (i == run.accents.size()) continue;
+    Run trial = run;
+    AccentCommand& a = trial.accents[i];
+    std::vector<Reach> changed{AccentReach(a, n)};
+    const float clipped = std::max(voicing_end, a.T1 + kMinClippedFrames);
+    if (clipped >= a.T2) continue;
+    const float from = a.T2;
+    a.T2 = clipped;
+    a.T2free = 0;
+    a.T2max = clipped;
+    for (const PhraseCommand& p : trial.phrases)
+      if (std::llabs(TruncFrame(p.T0 + kUsualOnsetLead / p.alpha) - o) <= kOnsetReachFrames)
+        changed.push_back(MovedReach(p, n));
+    LocalRefit(trial, changed);
+    const std::vector<Reach> after{{o, o + kOnsetRiseFrames}};
+    if (AddResidualAccents(trial, +1, kMinRiseFrames, changed, &after, kLateStart))
+      LocalRefit(trial, changed);
+    PolishFinal(trial);
+    const double before = CommandCriterion(run), with = CommandCriterion(trial);
+    Log(run.io, "accent end %f before the onset at %lli to %f: criterion %f, before %f\n", from, o,
+        clipped, with, before);
+    if (with < before) {
+      run = std::move(trial);
+      kept = true;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 void RefinedPostFit(Run& run) {
@@ -2091,6 +2143,7 @@ void RefinedPostFit(Run& run) {
     LocalRefit(run, changed, true);
     PolishFinal(run);
   }
+  EndsBeforeOnsets(run);
   AddLateRises(run);
   AddLateRises(run, -1, kMinFallFrames);
   RegridFirstOnsetPair(run, false);

@@ -2072,15 +2072,48 @@ bool EndsBeforeOnsets(Run& run) {
     a.T2 = clipped;
     a.T2free = 0;
     a.T2max = clipped;
-    for (const PhraseCommand& p : trial.phrases)
-      if (std::llabs(TruncFrame(p.T0 + kUsualOnsetLead / p.alpha) - o) <= kOnsetReachFrames)
-        changed.push_back(MovedReach(p, n));
-    LocalRefit(trial, changed);
+    std::vector<int> at_onset;
+    for (std::size_t k = 0; k < trial.phrases.size(); ++k) {
+      const PhraseCommand& p = trial.phrases[k];
+      if (std::llabs(TruncFrame(p.T0 + kUsualOnsetLead / p.alpha) - o) > kOnsetReachFrames)
+        continue;
+      changed.push_back(MovedReach(p, n));
+      at_onset.push_back(static_cast<int>(k));
+    }
     const std::vector<Reach> after{{o, o + kOnsetRiseFrames}};
+    // The other reading: the rise as the contour after the onset shows it without the
+    // phrase command there, which then takes what the rise leaves.
+    Run other = trial;
+    std::vector<Reach> other_changed = changed;
+    LocalRefit(trial, changed);
     if (AddResidualAccents(trial, +1, kMinRiseFrames, changed, &after, kLateStart))
       LocalRefit(trial, changed);
     PolishFinal(trial);
-    const double before = CommandCriterion(run), with = CommandCriterion(trial);
+    double with = CommandCriterion(trial);
+    if (!at_onset.empty()) {
+      std::vector<PhraseCommand> kept = other.phrases;
+      for (const int k : at_onset) other.phrases[static_cast<std::size_t>(k)].Ap = 0.0f;
+      const std::size_t count = other.accents.size();
+      if (AddResidualAccents(other, +1, kMinRiseFrames, other_changed, &after)) {
+        for (AccentCommand& r : other.accents)
+          if (r.T1 >= static_cast<float>(o) - kOnsetLead - 1.0f &&
+              r.T1 < static_cast<float>(o + kOnsetRiseFrames))
+            r.T2 = std::min(r.T2, static_cast<float>(o + kOnsetRiseFrames / 2));
+        for (const int k : at_onset)
+          other.phrases[static_cast<std::size_t>(k)].Ap =
+              0.5f * kept[static_cast<std::size_t>(k)].Ap;
+        LocalRefit(other, other_changed);
+        PolishFinal(other);
+        const double other_with = CommandCriterion(other);
+        Log(run.io, "rise at the onset %lli before the phrase command there: criterion %f (%i)\n",
+            o, other_with, static_cast<int>(other.accents.size() - count));
+        if (other_with < with) {
+          trial = std::move(other);
+          with = other_with;
+        }
+      }
+    }
+    const double before = CommandCriterion(run);
     Log(run.io, "accent end %f before the onset at %lli to %f: criterion %f, before %f\n", from, o,
         clipped, with, before);
     if (with < before) {

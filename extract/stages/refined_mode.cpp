@@ -2091,22 +2091,27 @@ bool EndsBeforeOnsets(Run& run) {
     PolishFinal(trial);
     double with = CommandCriterion(trial);
     if (!at_onset.empty()) {
-      std::vector<PhraseCommand> kept = other.phrases;
+      const std::vector<PhraseCommand> solved = other.phrases;
       for (const int k : at_onset) other.phrases[static_cast<std::size_t>(k)].Ap = 0.0f;
-      const std::size_t count = other.accents.size();
+      const std::vector<AccentCommand> had = other.accents;
       if (AddResidualAccents(other, +1, kMinRiseFrames, other_changed, &after)) {
-        for (AccentCommand& r : other.accents)
-          if (r.T1 >= static_cast<float>(o) - kOnsetLead - 1.0f &&
-              r.T1 < static_cast<float>(o + kOnsetRiseFrames))
-            r.T2 = std::min(r.T2, static_cast<float>(o + kOnsetRiseFrames / 2));
+        // The added rise ends within kOnsetRiseFrames / 2 of the onset: further on the
+        // phrase command there takes the level up.
+        const float cap = static_cast<float>(o + kOnsetRiseFrames / 2);
+        for (AccentCommand& r : other.accents) {
+          const bool added = std::none_of(had.begin(), had.end(), [&](const AccentCommand& h) {
+            return h.T1 == r.T1 && h.Aa == r.Aa;
+          });
+          if (added && r.T2 > cap && cap - r.T1 > kMinAddedFrames) r.T2 = cap;
+        }
         for (const int k : at_onset)
           other.phrases[static_cast<std::size_t>(k)].Ap =
-              0.5f * kept[static_cast<std::size_t>(k)].Ap;
+              0.5f * solved[static_cast<std::size_t>(k)].Ap;
         LocalRefit(other, other_changed);
         PolishFinal(other);
         const double other_with = CommandCriterion(other);
-        Log(run.io, "rise at the onset %lli before the phrase command there: criterion %f (%i)\n",
-            o, other_with, static_cast<int>(other.accents.size() - count));
+        Log(run.io, "rise at the onset %lli before the phrase command there: criterion %f\n", o,
+            other_with);
         if (other_with < with) {
           trial = std::move(other);
           with = other_with;

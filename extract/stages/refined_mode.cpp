@@ -2129,6 +2129,65 @@ bool EndsBeforeOnsets(Run& run) {
   return kept;
 }
 
+// (l) An onset after a pause without a phrase command: the rises that start next to it may
+// stand in for the command that lifts the level there. The command goes in at the lead
+// that fits best, in their place, with the accents the contour after the onset then
+// shows; all of it is kept when the criterion is then lower. True when commands changed.
+constexpr long long kBareRiseFrames = 25;  // frames from the onset the rises may start at
+
+bool PhrasesAtBareOnsets(Run& run) {
+  if (run.phrases.empty()) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  bool kept = false;
+  for (std::size_t j = 0; j < onsets.size(); ++j) {
+    const long long o = onsets[j];
+    const bool near =
+        std::any_of(run.phrases.begin(), run.phrases.end(), [&](const PhraseCommand& p) {
+          return std::llabs(TruncFrame(p.T0 + kUsualOnsetLead / p.alpha) - o) <= kOnsetReachFrames;
+        });
+    if (near) continue;
+    Run trial = run;
+    std::vector<Reach> changed;
+    std::vector<int> rises;
+    for (std::size_t k = 0; k < trial.accents.size(); ++k) {
+      const AccentCommand& a = trial.accents[k];
+      if (a.Aa > 0.0f && std::llabs(TruncFrame(a.T1) - o) <= kBareRiseFrames) {
+        rises.push_back(static_cast<int>(k));
+        changed.push_back(AccentReach(a, n));
+      }
+    }
+    if (rises.empty()) continue;
+    DeleteAccents(trial.accents, rises);
+    const VoicedResidual residual(trial, trial.phrases, trial.accents);
+    if (residual.Frames() < kMinCriterionFrames) continue;
+    PhraseCommand q;
+    double error = 0.0;
+    if (!BestLead(residual, run.phrases.back(), o, n, q, error) || q.T0 <= run.phrases.front().T0)
+      continue;
+    q.onset = static_cast<float>(o);
+    changed.push_back(MovedReach(q, n));
+    AddInT0Order(trial.phrases, {q});
+    LocalRefit(trial, changed);
+    const long long end = j + 1 < onsets.size() ? onsets[j + 1] : n;
+    const std::vector<Reach> after{{o, end}};
+    bool added = AddResidualAccents(trial, +1, kMinRiseFrames, changed, &after, kLateStart);
+    if (trial.negative_accents)
+      added = AddResidualAccents(trial, -1, kMinFallFrames, changed, &after, kLateStart) || added;
+    if (added) LocalRefit(trial, changed);
+    PolishFinal(trial);
+    const double before = CommandCriterion(run), with = CommandCriterion(trial);
+    Log(run.io,
+        "phrase command T0 %f Ap %f at the bare onset %lli for %i rises: criterion %f, before %f\n",
+        q.T0, q.Ap, o, static_cast<int>(rises.size()), with, before);
+    if (with < before) {
+      run = std::move(trial);
+      kept = true;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 void RefinedPostFit(Run& run) {
@@ -2182,6 +2241,7 @@ void RefinedPostFit(Run& run) {
     PolishFinal(run);
   }
   EndsBeforeOnsets(run);
+  PhrasesAtBareOnsets(run);
   AddLateRises(run);
   AddLateRises(run, -1, kMinFallFrames);
   RegridFirstOnsetPair(run, false);

@@ -2180,7 +2180,8 @@ bool PhrasesAtBareOnsets(Run& run) {
     Log(run.io,
         "phrase command T0 %f Ap %f at the bare onset %lli for %i rises: criterion %f, before %f\n",
         q.T0, q.Ap, o, static_cast<int>(rises.size()), with, before);
-    if (with < before) {
+    // The level read anew must earn more than one accent would.
+    if (with < before - kAccentPenalty * std::log(static_cast<double>(n + 1))) {
       run = std::move(trial);
       kept = true;
     }

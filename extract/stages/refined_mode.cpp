@@ -2235,6 +2235,156 @@ void SwapRisesForFalls(Run& run) {
   }
 }
 
+// (k) An accent that ends well inside a pause holds in its tail what the stretch after the
+// pause starts with, and the phrase command at the onset takes up the rest: its end goes
+// back to the voicing, the commands near it and near the onset are refit, and a rise is
+// added where the contour after the onset then stays above the model. The changes go in
+// together when the criterion is then lower. True when commands changed.
+constexpr long long kPauseEndFrames = 15;   // frames an end lies past the voicing
+constexpr long long kOnsetRiseFrames = 60;  // frames after the onset the rise may start in
+
+bool EndsBeforeOnsets(Run& run) {
+  const long long n = static_cast<long long>(run.lf0.size());
+  bool kept = false;
+  for (const long long o : VoicingOnsets(run)) {
+    long long v = o - 1;
+    while (v >= 0 && !IsVoiced(run, v)) --v;
+    if (v < 0) continue;
+    const float voicing_end = static_cast<float>(v + 1);
+    std::size_t i = run.accents.size();
+    for (std::size_t k = 0; k < run.accents.size(); ++k) {
+      const AccentCommand& a = run.accents[k];
+      if (a.T1 < voicing_end && a.T2 > voicing_end + static_cast<float>(kPauseEndFrames) &&
+          a.T2 <= static_cast<float>(o))
+        i = k;
+    }
+    if (i == run.accents.size()) continue;
+    Run trial = run;
+    AccentCommand& a = trial.accents[i];
+    std::vector<Reach> changed{AccentReach(a, n)};
+    const float clipped = std::max(voicing_end, a.T1 + kMinClippedFrames);
+    if (clipped >= a.T2) continue;
+    const float from = a.T2;
+    a.T2 = clipped;
+    a.T2free = 0;
+    a.T2max = clipped;
+    std::vector<int> at_onset;
+    for (std::size_t k = 0; k < trial.phrases.size(); ++k) {
+      const PhraseCommand& p = trial.phrases[k];
+      if (std::llabs(TruncFrame(p.T0 + kUsualOnsetLead / p.alpha) - o) > kOnsetReachFrames)
+        continue;
+      changed.push_back(MovedReach(p, n));
+      at_onset.push_back(static_cast<int>(k));
+    }
+    const std::vector<Reach> after{{o, o + kOnsetRiseFrames}};
+    // The other reading: the rise as the contour after the onset shows it without the
+    // phrase command there, which then takes what the rise leaves.
+    Run other = trial;
+    std::vector<Reach> other_changed = changed;
+    LocalRefit(trial, changed);
+    if (AddResidualAccents(trial, +1, kMinRiseFrames, changed, &after, kLateStart))
+      LocalRefit(trial, changed);
+    PolishFinal(trial);
+    double with = CommandCriterion(trial);
+    if (!at_onset.empty()) {
+      const std::vector<PhraseCommand> solved = other.phrases;
+      for (const int k : at_onset) other.phrases[static_cast<std::size_t>(k)].Ap = 0.0f;
+      const std::vector<AccentCommand> had = other.accents;
+      if (AddResidualAccents(other, +1, kMinRiseFrames, other_changed, &after)) {
+        // The added rise ends within kOnsetRiseFrames / 2 of the onset: further on the
+        // phrase command there takes the level up.
+        const float cap = static_cast<float>(o + kOnsetRiseFrames / 2);
+        for (AccentCommand& r : other.accents) {
+          const bool added = std::none_of(had.begin(), had.end(), [&](const AccentCommand& h) {
+            return h.T1 == r.T1 && h.Aa == r.Aa;
+          });
+          if (added && r.T2 > cap && cap - r.T1 > kMinAddedFrames) r.T2 = cap;
+        }
+        for (const int k : at_onset)
+          other.phrases[static_cast<std::size_t>(k)].Ap =
+              0.5f * solved[static_cast<std::size_t>(k)].Ap;
+        LocalRefit(other, other_changed);
+        PolishFinal(other);
+        const double other_with = CommandCriterion(other);
+        Log(run.io, "rise at the onset %lli before the phrase command there: criterion %f\n", o,
+            other_with);
+        if (other_with < with) {
+          trial = std::move(other);
+          with = other_with;
+        }
+      }
+    }
+    const double before = CommandCriterion(run);
+    Log(run.io, "accent end %f before the onset at %lli to %f: criterion %f, before %f\n", from, o,
+        clipped, with, before);
+    if (with < before) {
+      run = std::move(trial);
+      kept = true;
+    }
+  }
+  return kept;
+}
+
+// (l) An onset after a pause without a phrase command: the rises that start next to it may
+// stand in for the command that lifts the level there. The command goes in at the lead
+// that fits best, in their place, with the accents the contour after the onset then
+// shows; all of it is kept when the criterion is then lower. True when commands changed.
+constexpr long long kBareRiseFrames = 25;  // frames from the onset the rises may start at
+
+bool PhrasesAtBareOnsets(Run& run) {
+  if (run.phrases.empty()) return false;
+  const long long n = static_cast<long long>(run.lf0.size());
+  const std::vector<long long> onsets = VoicingOnsets(run);
+  bool kept = false;
+  for (std::size_t j = 0; j < onsets.size(); ++j) {
+    const long long o = onsets[j];
+    const bool near =
+        std::any_of(run.phrases.begin(), run.phrases.end(), [&](const PhraseCommand& p) {
+          return std::llabs(TruncFrame(p.T0 + kUsualOnsetLead / p.alpha) - o) <= kOnsetReachFrames;
+        });
+    if (near) continue;
+    Run trial = run;
+    std::vector<Reach> changed;
+    std::vector<int> rises;
+    for (std::size_t k = 0; k < trial.accents.size(); ++k) {
+      const AccentCommand& a = trial.accents[k];
+      if (a.Aa > 0.0f && std::llabs(TruncFrame(a.T1) - o) <= kBareRiseFrames) {
+        rises.push_back(static_cast<int>(k));
+        changed.push_back(AccentReach(a, n));
+      }
+    }
+    if (rises.empty()) continue;
+    DeleteAccents(trial.accents, rises);
+    const VoicedResidual residual(trial, trial.phrases, trial.accents);
+    if (residual.Frames() < kMinCriterionFrames) continue;
+    PhraseCommand q;
+    double error = 0.0;
+    if (!BestLead(residual, run.phrases.back(), o, n, q, error) || q.T0 <= run.phrases.front().T0)
+      continue;
+    q.onset = static_cast<float>(o);
+    changed.push_back(MovedReach(q, n));
+    AddInT0Order(trial.phrases, {q});
+    LocalRefit(trial, changed);
+    const long long end = j + 1 < onsets.size() ? onsets[j + 1] : n;
+    const std::vector<Reach> after{{o, end}};
+    bool added = AddResidualAccents(trial, +1, kMinRiseFrames, changed, &after, kLateStart);
+    if (trial.negative_accents)
+      added = AddResidualAccents(trial, -1, kMinFallFrames, changed, &after, kLateStart) || added;
+    if (added) LocalRefit(trial, changed);
+    PolishFinal(trial);
+    const double before = CommandCriterion(run), with = CommandCriterion(trial);
+    Log(run.io,
+        "phrase command T0 %f Ap %f at the bare onset %lli for %i rises: criterion %f, before %f\n",
+        q.T0, q.Ap, o, static_cast<int>(rises.size()), with, before);
+    // The level read anew must earn more than one accent would.
+    if (with < before - kAccentPenalty * std::log(static_cast<double>(n + 1))) {
+      run = std::move(trial);
+      kept = true;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 void RefinedPostFit(Run& run) {
@@ -2287,6 +2437,8 @@ void RefinedPostFit(Run& run) {
     LocalRefit(run, changed, true);
     PolishFinal(run);
   }
+  EndsBeforeOnsets(run);
+  PhrasesAtBareOnsets(run);
   SwapRisesForFalls(run);
   AddLateRises(run);
   AddLateRises(run, -1, kMinFallFrames);

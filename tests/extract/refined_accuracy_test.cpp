@@ -353,6 +353,24 @@ TEST(RefinedAccuracy, ConturaSwapsRisesAroundFallsForTheFalls) {
   EXPECT_EQ(contura.accent.matched, contura.accent.truth);
 }
 
+// espeak-ng recordings whose melody Praat replaced (scripts/eval_voices.py), with falls, and
+// the level read wrongly at an onset after a pause. "fall_end_before_onset": the fall
+// before the pause at 1.62 s ran to 1.95 s, the phrase command at the onset (2.01 s) took
+// twice its amplitude and the rise after the onset was missed. "rises_for_an_onset_phrase":
+// the onset at 3.36 s had no phrase command, two rises lifting the level instead, and the
+// fall between them was missed.
+TEST(RefinedAccuracy, ConturaReadsTheLevelAtAnOnset) {
+  for (const char* fixture : {"fall_end_before_onset", "rises_for_an_onset_phrase"}) {
+    SCOPED_TRACE(fixture);
+    const Score contura = Evaluate(kContura, {fixture});
+    EXPECT_EQ(contura.phrase.truth, 2);
+    EXPECT_EQ(contura.phrase.found, 2);
+    EXPECT_EQ(contura.phrase.matched, 2);
+    EXPECT_GE(contura.accent.matched, contura.accent.truth - 1);
+    EXPECT_LE(contura.accent.found, contura.accent.truth + 1);
+  }
+}
+
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
 // falls, two of them after a pause (3.75 s). Contura kept its first reading, which had no
 // phrase command after the pause and read the falls there as rises; the levelled reading's

@@ -1593,15 +1593,17 @@ void Unshared(const std::vector<T>& x, const std::vector<T>& y, Key key,
   }
 }
 
-ModelChange ChangeBetween(const Run& before, const Run& after) {
-  const long long n = static_cast<long long>(before.lf0.size());
+ModelChange ChangeBetween(const std::vector<PhraseCommand>& before_phrases,
+                          const std::vector<AccentCommand>& before_accents,
+                          const std::vector<PhraseCommand>& after_phrases,
+                          const std::vector<AccentCommand>& after_accents, long long n) {
   std::vector<const AccentCommand*> old_accents, new_accents;
   Unshared(
-      before.accents, after.accents, [](const AccentCommand& a) { return a.T1; }, old_accents,
+      before_accents, after_accents, [](const AccentCommand& a) { return a.T1; }, old_accents,
       new_accents);
   std::vector<const PhraseCommand*> old_phrases, new_phrases;
   Unshared(
-      before.phrases, after.phrases, [](const PhraseCommand& p) { return p.T0; }, old_phrases,
+      before_phrases, after_phrases, [](const PhraseCommand& p) { return p.T0; }, old_phrases,
       new_phrases);
   long long lo = n, hi = 0;
   for (const auto* list : {&old_accents, &new_accents})
@@ -1634,6 +1636,34 @@ ModelChange ChangeBetween(const Run& before, const Run& after) {
   }
   return change;
 }
+
+// What a fit of the run changes (ExtractedFit sets the weights and the components as
+// well), kept so that a trial on the run itself can be undone without a copy of the run.
+struct FitState {
+  std::vector<PhraseCommand> phrases;
+  std::vector<AccentCommand> accents;
+  float ln_fb = 0.0f;
+  SearchState fb_search;
+  std::vector<float> weight, phr_comp, acc_comp;
+
+  explicit FitState(const Run& run)
+      : phrases(run.phrases),
+        accents(run.accents),
+        ln_fb(run.ln_fb),
+        fb_search(run.fb_search),
+        weight(run.weight),
+        phr_comp(run.phr_comp),
+        acc_comp(run.acc_comp) {}
+  void RestoreTo(Run& run) {
+    run.phrases.swap(phrases);
+    run.accents.swap(accents);
+    run.ln_fb = ln_fb;
+    run.fb_search = fb_search;
+    run.weight.swap(weight);
+    run.phr_comp.swap(phr_comp);
+    run.acc_comp.swap(acc_comp);
+  }
+};
 
 // The residual of VoicedResidual under changes of ln Fb as well: a change of the base
 // shifts every frame, so the residual is kept with a common offset and its sum, and a
@@ -1707,29 +1737,37 @@ bool SpliceStretches(Run& run, const Run& other) {
   const int frames = std::max(residual.Frames(), 1);
   const double ln_n = std::log(static_cast<double>(frames));
   std::vector<Reach> taken;
+  const long long n = static_cast<long long>(run.lf0.size());
   for (std::size_t s = 0; s < st.Count(); ++s) {
     if (SameStretch(run, other, st, s)) continue;
-    Run trial = run;
+    // The trial runs on the run itself and is undone when it loses.
+    FitState kept(run);
     std::vector<Reach> changed;
-    TakeStretch(trial, other, st, s, changed);
-    if (changed.empty()) continue;
+    TakeStretch(run, other, st, s, changed);
+    if (changed.empty()) {
+      kept.RestoreTo(run);
+      continue;
+    }
     const std::vector<Reach> reaches = changed;
-    LocalRefit(trial, changed);
-    const ModelChange change = ChangeBetween(run, trial);
-    const double shift = static_cast<double>(trial.ln_fb) - run.ln_fb;
+    LocalRefit(run, changed);
+    const ModelChange change =
+        ChangeBetween(kept.phrases, kept.accents, run.phrases, run.accents, n);
+    const double shift = static_cast<double>(run.ln_fb) - kept.ln_fb;
     const double error = residual.Error(), after = residual.ErrorWith(change, shift);
     const double floor = 1e-12;
     const double commands =
         kPhrasePenalty *
-            (static_cast<double>(trial.phrases.size()) - static_cast<double>(run.phrases.size())) +
+            (static_cast<double>(run.phrases.size()) - static_cast<double>(kept.phrases.size())) +
         kAccentPenalty *
-            (static_cast<double>(trial.accents.size()) - static_cast<double>(run.accents.size()));
+            (static_cast<double>(run.accents.size()) - static_cast<double>(kept.accents.size()));
     const double gain =
         frames * std::log(std::max(error, floor) / std::max(after, floor)) - ln_n * commands;
     Log(run.io, "splicing the other reading at %lli-%lli: criterion %f lower\n", st.bounds[s],
         st.bounds[s + 1], gain);
-    if (!(gain > 0.0) || after > error) continue;
-    run = std::move(trial);
+    if (!(gain > 0.0) || after > error) {
+      kept.RestoreTo(run);
+      continue;
+    }
     residual.Apply(change, shift);
     taken.insert(taken.end(), reaches.begin(), reaches.end());
   }

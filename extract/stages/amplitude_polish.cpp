@@ -294,9 +294,19 @@ class Problem {
     for (int step = 0; step < kMaxSolveSteps && gamma > kSolveTolerance * gamma0 && gamma > 0.0;
          ++step) {
       Apply(p, q);
-      if (base < m) project(q);
+      // q projected (when the base is apart) and its square, in one walk after the first.
       double qq = 0.0;
-      for (const double v : q) qq += v * v;
+      if (base < m) {
+        double fq = 0.0;
+        for (std::size_t k = 0; k < q.size(); ++k) fq += f[k] * q[k];
+        const double c = fq / ff;
+        for (std::size_t k = 0; k < q.size(); ++k) {
+          q[k] -= c * f[k];
+          qq += q[k] * q[k];
+        }
+      } else {
+        for (const double v : q) qq += v * v;
+      }
       if (!(qq > 0.0)) break;
       const double a = gamma / qq;
       for (std::size_t i = 0; i < m; ++i) z[i] += a * p[i];

@@ -379,14 +379,23 @@ bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
 // when one of them lacks a's sign or is weaker than kMinSplitAa.
 constexpr float kMinSplitAa = 0.02f;
 
+// The responses SplitAmplitudes sums over a's reach: a as it is and the parts at unit
+// amplitude (AddAccent on zeros), kept for the change of the model they make.
+struct SplitResponses {
+  std::vector<double> whole, first, second;
+};
+
 bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, AccentCommand first,
                      AccentCommand second, long long lo, std::size_t frames, long long n,
-                     float (&aa)[2]) {
-  std::vector<double> va(frames, 0.0), v1(frames, 0.0), v2(frames, 0.0);
-  AddAccent(a, 1.0, lo, va, n);
+                     float (&aa)[2], SplitResponses& v) {
+  v.whole.assign(frames, 0.0);
+  v.first.assign(frames, 0.0);
+  v.second.assign(frames, 0.0);
+  AddAccent(a, 1.0, lo, v.whole, n);
   first.Aa = second.Aa = 1.0f;
-  AddAccent(first, 1.0, lo, v1, n);
-  AddAccent(second, 1.0, lo, v2, n);
+  AddAccent(first, 1.0, lo, v.first, n);
+  AddAccent(second, 1.0, lo, v.second, n);
+  const std::vector<double>&va = v.whole, &v1 = v.first, &v2 = v.second;
   double r1 = 0.0, r2 = 0.0, g11 = 0.0, g22 = 0.0;
   residual.Products(lo, v1, r1, g11);
   residual.Products(lo, v2, r2, g22);
@@ -403,6 +412,18 @@ bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, Acc
   return true;
 }
 
+// AddAccent of a with the response its reach holds in values (on frames from lo, as
+// AddAccent of a at unit amplitude on zeros leaves them) times its amplitude: each frame
+// gets the same float product of amplitude and shape.
+void AddAccentFrom(const AccentCommand& a, double sign, const std::vector<double>& unit,
+                   long long lo, std::vector<double>& values, long long n) {
+  const Reach r = AccentReach(a, n);
+  for (long long j = std::max(r.lo, lo); j < r.hi; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j - lo);
+    values[k] += sign * static_cast<double>(a.Aa * static_cast<float>(unit[k]));
+  }
+}
+
 // The parts f and s of a split of a, their amplitudes solved (SplitAmplitudes): delta the
 // change of the model over a's reach, e the error with it; false when they do not split a.
 bool EvaluateSplit(const VoicedResidual& residual, const AccentCommand& a, AccentCommand& f,
@@ -410,13 +431,19 @@ bool EvaluateSplit(const VoicedResidual& residual, const AccentCommand& a, Accen
                    double& e) {
   const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
   float aa[2] = {a.Aa, a.Aa};
-  if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa)) return false;
+  SplitResponses v;
+  if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa, v)) return false;
   f.Aa = aa[0];
   s.Aa = aa[1];
   delta.assign(frames, 0.0);
-  AddAccent(a, -1.0, reach.lo, delta, n);
-  AddAccent(f, 1.0, reach.lo, delta, n);
-  AddAccent(s, 1.0, reach.lo, delta, n);
+  // AddAccent of -a, f and s in turn; a's response at its own amplitude is v.whole.
+  const Reach ra = AccentReach(a, n);
+  for (long long j = std::max(ra.lo, reach.lo); j < ra.hi; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j - reach.lo);
+    delta[k] += -1.0 * v.whole[k];
+  }
+  AddAccentFrom(f, 1.0, v.first, reach.lo, delta, n);
+  AddAccentFrom(s, 1.0, v.second, reach.lo, delta, n);
   e = residual.ErrorWith(reach.lo, delta);
   return true;
 }

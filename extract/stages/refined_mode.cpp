@@ -379,19 +379,22 @@ bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
 // when one of them lacks a's sign or is weaker than kMinSplitAa.
 constexpr float kMinSplitAa = 0.02f;
 
-// The responses SplitAmplitudes sums over a's reach: a as it is and the parts at unit
-// amplitude (AddAccent on zeros), kept for the change of the model they make.
+// The responses SplitAmplitudes sums over a's reach (AddAccent on zeros): a as it is,
+// the same for every split of a, and the parts at unit amplitude, kept for the change of
+// the model they make.
 struct SplitResponses {
+  SplitResponses(const AccentCommand& a, const Reach& reach, long long n)
+      : whole(static_cast<std::size_t>(reach.hi - reach.lo), 0.0) {
+    AddAccent(a, 1.0, reach.lo, whole, n);
+  }
   std::vector<double> whole, first, second;
 };
 
 bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, AccentCommand first,
                      AccentCommand second, long long lo, std::size_t frames, long long n,
                      float (&aa)[2], SplitResponses& v) {
-  v.whole.assign(frames, 0.0);
   v.first.assign(frames, 0.0);
   v.second.assign(frames, 0.0);
-  AddAccent(a, 1.0, lo, v.whole, n);
   first.Aa = second.Aa = 1.0f;
   AddAccent(first, 1.0, lo, v.first, n);
   AddAccent(second, 1.0, lo, v.second, n);
@@ -427,11 +430,10 @@ void AddAccentFrom(const AccentCommand& a, double sign, const std::vector<double
 // The parts f and s of a split of a, their amplitudes solved (SplitAmplitudes): delta the
 // change of the model over a's reach, e the error with it; false when they do not split a.
 bool EvaluateSplit(const VoicedResidual& residual, const AccentCommand& a, AccentCommand& f,
-                   AccentCommand& s, const Reach& reach, long long n, std::vector<double>& delta,
-                   double& e) {
+                   AccentCommand& s, const Reach& reach, long long n, SplitResponses& v,
+                   std::vector<double>& delta, double& e) {
   const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
   float aa[2] = {a.Aa, a.Aa};
-  SplitResponses v;
   if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa, v)) return false;
   f.Aa = aa[0];
   s.Aa = aa[1];
@@ -460,6 +462,7 @@ void MoveSplitEnds(const VoicedResidual& residual, const AccentCommand& a, Accen
                    AccentCommand& second, const Reach& reach, long long n, double& error,
                    std::vector<double>& delta) {
   std::vector<double> trial;
+  SplitResponses v(a, reach, n);
   for (int pass = 0; pass < kSplitEndPasses; ++pass) {
     bool moved = false;
     for (int end = 0; end < 2; ++end) {
@@ -469,7 +472,7 @@ void MoveSplitEnds(const VoicedResidual& residual, const AccentCommand& a, Accen
         AccentCommand f = first, s = second;
         (end == 0 ? f.T2 : s.T1) = t;
         double e = 0.0;
-        if (!EvaluateSplit(residual, a, f, s, reach, n, trial, e) || !(e < error)) continue;
+        if (!EvaluateSplit(residual, a, f, s, reach, n, v, trial, e) || !(e < error)) continue;
         error = e;
         first = f;
         second = s;
@@ -498,6 +501,7 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
     }
     // Both parts lie inside the reach of a.
     const Reach reach = AccentReach(a, n);
+    SplitResponses v(a, reach, n);
     double best_score = 0.0;
     float best_s = 0.0f;
     bool found = false;
@@ -507,7 +511,7 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
       first.T2 = s;
       second.T1 = s + kSplitGapFrames;
       double e = 0.0;
-      if (!EvaluateSplit(residual, a, first, second, reach, n, delta, e)) continue;
+      if (!EvaluateSplit(residual, a, first, second, reach, n, v, delta, e)) continue;
       const double score = LogRatio(residual.Error(), n_voiced, e) + penalty;
       if (score < 0.0 && (!found || score < best_score)) {
         found = true;

@@ -75,13 +75,14 @@ class Problem {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       Column& c = columns_[i];
       Entries& e = entries_[i];
+      // The used frames of a column's stretch are numbered one after another.
       for (std::size_t j = 0; j < c.values.size(); ++j) {
         const std::uint32_t at = index[static_cast<std::size_t>(c.lo) + j];
         if (at == kUnused) continue;
-        e.at.push_back(at);
+        if (e.value.empty()) e.first = at;
         e.value.push_back(c.values[j]);
       }
-      e.weighted.resize(e.at.size());
+      e.weighted.resize(e.value.size());
       c.values.clear();
     }
   }
@@ -108,8 +109,9 @@ class Problem {
       Column& c = columns_[i];
       Entries& e = entries_[i];
       double norm = 0.0;
-      for (std::size_t j = 0; j < e.at.size(); ++j) {
-        e.weighted[j] = root_weight_[e.at[j]] * e.value[j];
+      const double* root_weight = root_weight_.data() + e.first;
+      for (std::size_t j = 0; j < e.value.size(); ++j) {
+        e.weighted[j] = root_weight[j] * e.value[j];
         norm += Sq(e.weighted[j]);
       }
       c.scale = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
@@ -143,8 +145,8 @@ class Problem {
         Column& c = columns_[i];
         c.x += t * step[i];
         const Entries& e = entries_[i];
-        for (std::size_t j = 0; j < e.at.size(); ++j)
-          residual_[e.at[j]] -= t * step[i] * e.value[j];
+        double* residual = residual_.data() + e.first;
+        for (std::size_t j = 0; j < e.value.size(); ++j) residual[j] -= t * step[i] * e.value[j];
       }
       if (pinned == columns_.size()) break;
       Column& c = columns_[pinned];
@@ -165,7 +167,8 @@ class Problem {
         d.x = to;
         d.free = false;
         const Entries& e = entries_[i];
-        for (std::size_t j = 0; j < e.at.size(); ++j) residual_[e.at[j]] -= delta * e.value[j];
+        double* residual = residual_.data() + e.first;
+        for (std::size_t j = 0; j < e.value.size(); ++j) residual[j] -= delta * e.value[j];
         taken.push_back(i);
       }
     }
@@ -178,10 +181,10 @@ class Problem {
   }
 
  private:
-  // A column on the frames used: their numbers, its values and the weighted values
-  // (root weight x value) of the solve under way.
+  // A column on the frames used: the number of its first one (the others follow it), its
+  // values and the weighted values (root weight x value) of the solve under way.
   struct Entries {
-    std::vector<std::uint32_t> at;
+    std::uint32_t first = 0;
     std::vector<double> value, weighted;
   };
 
@@ -191,9 +194,11 @@ class Problem {
   bool Apart(std::size_t a, std::size_t b) const {
     const Entries& x = entries_[a];
     const Entries& y = entries_[b];
-    if (x.at.empty() || y.at.empty()) return true;
-    return x.at.front() >= y.at.back() + kPinApartFrames ||
-           y.at.front() >= x.at.back() + kPinApartFrames;
+    if (x.value.empty() || y.value.empty()) return true;
+    const auto back = [](const Entries& e) {
+      return e.first + static_cast<std::uint32_t>(e.value.size() - 1);
+    };
+    return x.first >= back(y) + kPinApartFrames || y.first >= back(x) + kPinApartFrames;
   }
 
   // out = B z over the frames, B the weighted, scaled free columns.
@@ -204,7 +209,8 @@ class Problem {
       if (!c.free || z[i] == 0.0) continue;
       const double s = z[i] * c.scale;
       const Entries& e = entries_[i];
-      for (std::size_t j = 0; j < e.at.size(); ++j) out[e.at[j]] += e.weighted[j] * s;
+      double* to = out.data() + e.first;
+      for (std::size_t j = 0; j < e.weighted.size(); ++j) to[j] += e.weighted[j] * s;
     }
   }
   // out = B' u.
@@ -215,26 +221,26 @@ class Problem {
     const std::size_t m = columns_.size();
     std::size_t i = 0;
     for (; i + kAtOnce <= m; i += kAtOnce) {
-      const std::uint32_t* at[kAtOnce];
+      const double* from[kAtOnce];
       const double* w[kAtOnce];
       std::size_t size[kAtOnce];
       double sum[kAtOnce];
       for (std::size_t t = 0; t < kAtOnce; ++t) {
         const Entries& e = entries_[i + t];
-        at[t] = e.at.data();
+        from[t] = u.data() + e.first;
         w[t] = e.weighted.data();
-        size[t] = columns_[i + t].free ? e.at.size() : 0;
+        size[t] = columns_[i + t].free ? e.weighted.size() : 0;
         sum[t] = 0.0;
       }
       const std::size_t common = *std::min_element(size, size + kAtOnce);
       for (std::size_t j = 0; j < common; ++j) {
-        sum[0] += w[0][j] * u[at[0][j]];
-        sum[1] += w[1][j] * u[at[1][j]];
-        sum[2] += w[2][j] * u[at[2][j]];
-        sum[3] += w[3][j] * u[at[3][j]];
+        sum[0] += w[0][j] * from[0][j];
+        sum[1] += w[1][j] * from[1][j];
+        sum[2] += w[2][j] * from[2][j];
+        sum[3] += w[3][j] * from[3][j];
       }
       for (std::size_t t = 0; t < kAtOnce; ++t) {
-        for (std::size_t j = common; j < size[t]; ++j) sum[t] += w[t][j] * u[at[t][j]];
+        for (std::size_t j = common; j < size[t]; ++j) sum[t] += w[t][j] * from[t][j];
         out[i + t] = sum[t] * columns_[i + t].scale;
       }
     }
@@ -243,7 +249,8 @@ class Problem {
       double sum = 0.0;
       if (c.free) {
         const Entries& e = entries_[i];
-        for (std::size_t j = 0; j < e.at.size(); ++j) sum += e.weighted[j] * u[e.at[j]];
+        const double* from = u.data() + e.first;
+        for (std::size_t j = 0; j < e.weighted.size(); ++j) sum += e.weighted[j] * from[j];
       }
       out[i] = sum * c.scale;
     }
@@ -273,7 +280,7 @@ class Problem {
     if (base < m) {
       f.assign(residual_.size(), 0.0);
       const Entries& e = entries_[base];
-      for (std::size_t j = 0; j < e.at.size(); ++j) f[e.at[j]] = e.weighted[j];
+      std::copy(e.weighted.begin(), e.weighted.end(), f.begin() + e.first);
       for (const double v : f) ff += v * v;
       s0 = s;
       columns_[base].free = false;
@@ -287,9 +294,19 @@ class Problem {
     for (int step = 0; step < kMaxSolveSteps && gamma > kSolveTolerance * gamma0 && gamma > 0.0;
          ++step) {
       Apply(p, q);
-      if (base < m) project(q);
+      // q projected (when the base is apart) and its square, in one walk after the first.
       double qq = 0.0;
-      for (const double v : q) qq += v * v;
+      if (base < m) {
+        double fq = 0.0;
+        for (std::size_t k = 0; k < q.size(); ++k) fq += f[k] * q[k];
+        const double c = fq / ff;
+        for (std::size_t k = 0; k < q.size(); ++k) {
+          q[k] -= c * f[k];
+          qq += q[k] * q[k];
+        }
+      } else {
+        for (const double v : q) qq += v * v;
+      }
       if (!(qq > 0.0)) break;
       const double a = gamma / qq;
       for (std::size_t i = 0; i < m; ++i) z[i] += a * p[i];

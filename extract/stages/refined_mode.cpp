@@ -379,14 +379,26 @@ bool PrunePhrases(Run& run, std::vector<Reach>* changed = nullptr) {
 // when one of them lacks a's sign or is weaker than kMinSplitAa.
 constexpr float kMinSplitAa = 0.02f;
 
+// The responses SplitAmplitudes sums over a's reach (AddAccent on zeros): a as it is,
+// the same for every split of a, and the parts at unit amplitude, kept for the change of
+// the model they make.
+struct SplitResponses {
+  SplitResponses(const AccentCommand& a, const Reach& reach, long long n)
+      : whole(static_cast<std::size_t>(reach.hi - reach.lo), 0.0) {
+    AddAccent(a, 1.0, reach.lo, whole, n);
+  }
+  std::vector<double> whole, first, second;
+};
+
 bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, AccentCommand first,
                      AccentCommand second, long long lo, std::size_t frames, long long n,
-                     float (&aa)[2]) {
-  std::vector<double> va(frames, 0.0), v1(frames, 0.0), v2(frames, 0.0);
-  AddAccent(a, 1.0, lo, va, n);
+                     float (&aa)[2], SplitResponses& v) {
+  v.first.assign(frames, 0.0);
+  v.second.assign(frames, 0.0);
   first.Aa = second.Aa = 1.0f;
-  AddAccent(first, 1.0, lo, v1, n);
-  AddAccent(second, 1.0, lo, v2, n);
+  AddAccent(first, 1.0, lo, v.first, n);
+  AddAccent(second, 1.0, lo, v.second, n);
+  const std::vector<double>&va = v.whole, &v1 = v.first, &v2 = v.second;
   double r1 = 0.0, r2 = 0.0, g11 = 0.0, g22 = 0.0;
   residual.Products(lo, v1, r1, g11);
   residual.Products(lo, v2, r2, g22);
@@ -403,20 +415,37 @@ bool SplitAmplitudes(const VoicedResidual& residual, const AccentCommand& a, Acc
   return true;
 }
 
+// AddAccent of a with the response its reach holds in values (on frames from lo, as
+// AddAccent of a at unit amplitude on zeros leaves them) times its amplitude: each frame
+// gets the same float product of amplitude and shape.
+void AddAccentFrom(const AccentCommand& a, double sign, const std::vector<double>& unit,
+                   long long lo, std::vector<double>& values, long long n) {
+  const Reach r = AccentReach(a, n);
+  for (long long j = std::max(r.lo, lo); j < r.hi; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j - lo);
+    values[k] += sign * static_cast<double>(a.Aa * static_cast<float>(unit[k]));
+  }
+}
+
 // The parts f and s of a split of a, their amplitudes solved (SplitAmplitudes): delta the
 // change of the model over a's reach, e the error with it; false when they do not split a.
 bool EvaluateSplit(const VoicedResidual& residual, const AccentCommand& a, AccentCommand& f,
-                   AccentCommand& s, const Reach& reach, long long n, std::vector<double>& delta,
-                   double& e) {
+                   AccentCommand& s, const Reach& reach, long long n, SplitResponses& v,
+                   std::vector<double>& delta, double& e) {
   const std::size_t frames = static_cast<std::size_t>(reach.hi - reach.lo);
   float aa[2] = {a.Aa, a.Aa};
-  if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa)) return false;
+  if (!SplitAmplitudes(residual, a, f, s, reach.lo, frames, n, aa, v)) return false;
   f.Aa = aa[0];
   s.Aa = aa[1];
   delta.assign(frames, 0.0);
-  AddAccent(a, -1.0, reach.lo, delta, n);
-  AddAccent(f, 1.0, reach.lo, delta, n);
-  AddAccent(s, 1.0, reach.lo, delta, n);
+  // AddAccent of -a, f and s in turn; a's response at its own amplitude is v.whole.
+  const Reach ra = AccentReach(a, n);
+  for (long long j = std::max(ra.lo, reach.lo); j < ra.hi; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j - reach.lo);
+    delta[k] += -1.0 * v.whole[k];
+  }
+  AddAccentFrom(f, 1.0, v.first, reach.lo, delta, n);
+  AddAccentFrom(s, 1.0, v.second, reach.lo, delta, n);
   e = residual.ErrorWith(reach.lo, delta);
   return true;
 }
@@ -433,6 +462,7 @@ void MoveSplitEnds(const VoicedResidual& residual, const AccentCommand& a, Accen
                    AccentCommand& second, const Reach& reach, long long n, double& error,
                    std::vector<double>& delta) {
   std::vector<double> trial;
+  SplitResponses v(a, reach, n);
   for (int pass = 0; pass < kSplitEndPasses; ++pass) {
     bool moved = false;
     for (int end = 0; end < 2; ++end) {
@@ -442,7 +472,7 @@ void MoveSplitEnds(const VoicedResidual& residual, const AccentCommand& a, Accen
         AccentCommand f = first, s = second;
         (end == 0 ? f.T2 : s.T1) = t;
         double e = 0.0;
-        if (!EvaluateSplit(residual, a, f, s, reach, n, trial, e) || !(e < error)) continue;
+        if (!EvaluateSplit(residual, a, f, s, reach, n, v, trial, e) || !(e < error)) continue;
         error = e;
         first = f;
         second = s;
@@ -471,6 +501,7 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
     }
     // Both parts lie inside the reach of a.
     const Reach reach = AccentReach(a, n);
+    SplitResponses v(a, reach, n);
     double best_score = 0.0;
     float best_s = 0.0f;
     bool found = false;
@@ -480,7 +511,7 @@ bool SplitAccents(Run& run, std::vector<Reach>& changed) {
       first.T2 = s;
       second.T1 = s + kSplitGapFrames;
       double e = 0.0;
-      if (!EvaluateSplit(residual, a, first, second, reach, n, delta, e)) continue;
+      if (!EvaluateSplit(residual, a, first, second, reach, n, v, delta, e)) continue;
       const double score = LogRatio(residual.Error(), n_voiced, e) + penalty;
       if (score < 0.0 && (!found || score < best_score)) {
         found = true;
@@ -1593,15 +1624,17 @@ void Unshared(const std::vector<T>& x, const std::vector<T>& y, Key key,
   }
 }
 
-ModelChange ChangeBetween(const Run& before, const Run& after) {
-  const long long n = static_cast<long long>(before.lf0.size());
+ModelChange ChangeBetween(const std::vector<PhraseCommand>& before_phrases,
+                          const std::vector<AccentCommand>& before_accents,
+                          const std::vector<PhraseCommand>& after_phrases,
+                          const std::vector<AccentCommand>& after_accents, long long n) {
   std::vector<const AccentCommand*> old_accents, new_accents;
   Unshared(
-      before.accents, after.accents, [](const AccentCommand& a) { return a.T1; }, old_accents,
+      before_accents, after_accents, [](const AccentCommand& a) { return a.T1; }, old_accents,
       new_accents);
   std::vector<const PhraseCommand*> old_phrases, new_phrases;
   Unshared(
-      before.phrases, after.phrases, [](const PhraseCommand& p) { return p.T0; }, old_phrases,
+      before_phrases, after_phrases, [](const PhraseCommand& p) { return p.T0; }, old_phrases,
       new_phrases);
   long long lo = n, hi = 0;
   for (const auto* list : {&old_accents, &new_accents})
@@ -1634,6 +1667,34 @@ ModelChange ChangeBetween(const Run& before, const Run& after) {
   }
   return change;
 }
+
+// What a fit of the run changes (ExtractedFit sets the weights and the components as
+// well), kept so that a trial on the run itself can be undone without a copy of the run.
+struct FitState {
+  std::vector<PhraseCommand> phrases;
+  std::vector<AccentCommand> accents;
+  float ln_fb = 0.0f;
+  SearchState fb_search;
+  std::vector<float> weight, phr_comp, acc_comp;
+
+  explicit FitState(const Run& run)
+      : phrases(run.phrases),
+        accents(run.accents),
+        ln_fb(run.ln_fb),
+        fb_search(run.fb_search),
+        weight(run.weight),
+        phr_comp(run.phr_comp),
+        acc_comp(run.acc_comp) {}
+  void RestoreTo(Run& run) {
+    run.phrases.swap(phrases);
+    run.accents.swap(accents);
+    run.ln_fb = ln_fb;
+    run.fb_search = fb_search;
+    run.weight.swap(weight);
+    run.phr_comp.swap(phr_comp);
+    run.acc_comp.swap(acc_comp);
+  }
+};
 
 // The residual of VoicedResidual under changes of ln Fb as well: a change of the base
 // shifts every frame, so the residual is kept with a common offset and its sum, and a
@@ -1707,29 +1768,37 @@ bool SpliceStretches(Run& run, const Run& other) {
   const int frames = std::max(residual.Frames(), 1);
   const double ln_n = std::log(static_cast<double>(frames));
   std::vector<Reach> taken;
+  const long long n = static_cast<long long>(run.lf0.size());
   for (std::size_t s = 0; s < st.Count(); ++s) {
     if (SameStretch(run, other, st, s)) continue;
-    Run trial = run;
+    // The trial runs on the run itself and is undone when it loses.
+    FitState kept(run);
     std::vector<Reach> changed;
-    TakeStretch(trial, other, st, s, changed);
-    if (changed.empty()) continue;
+    TakeStretch(run, other, st, s, changed);
+    if (changed.empty()) {
+      kept.RestoreTo(run);
+      continue;
+    }
     const std::vector<Reach> reaches = changed;
-    LocalRefit(trial, changed);
-    const ModelChange change = ChangeBetween(run, trial);
-    const double shift = static_cast<double>(trial.ln_fb) - run.ln_fb;
+    LocalRefit(run, changed);
+    const ModelChange change =
+        ChangeBetween(kept.phrases, kept.accents, run.phrases, run.accents, n);
+    const double shift = static_cast<double>(run.ln_fb) - kept.ln_fb;
     const double error = residual.Error(), after = residual.ErrorWith(change, shift);
     const double floor = 1e-12;
     const double commands =
         kPhrasePenalty *
-            (static_cast<double>(trial.phrases.size()) - static_cast<double>(run.phrases.size())) +
+            (static_cast<double>(run.phrases.size()) - static_cast<double>(kept.phrases.size())) +
         kAccentPenalty *
-            (static_cast<double>(trial.accents.size()) - static_cast<double>(run.accents.size()));
+            (static_cast<double>(run.accents.size()) - static_cast<double>(kept.accents.size()));
     const double gain =
         frames * std::log(std::max(error, floor) / std::max(after, floor)) - ln_n * commands;
     Log(run.io, "splicing the other reading at %lli-%lli: criterion %f lower\n", st.bounds[s],
         st.bounds[s + 1], gain);
-    if (!(gain > 0.0) || after > error) continue;
-    run = std::move(trial);
+    if (!(gain > 0.0) || after > error) {
+      kept.RestoreTo(run);
+      continue;
+    }
     residual.Apply(change, shift);
     taken.insert(taken.end(), reaches.begin(), reaches.end());
   }

@@ -37,6 +37,10 @@ constexpr float kSplitGapFrames = 4.0f;
 // refined_mode.h).
 constexpr double kSplitPenalty = 6.0;
 constexpr double kPhrasePenalty = 4.0;
+// Contura: a fall costs less than a rise. Where the contour falls between rises, the
+// other reading (a lower base with rises around the dip) spends the penalty of two or
+// more rises, so a rise's full penalty per fall tips a real fall into that reading.
+constexpr double kFallPenalty = 4.0;
 constexpr int kMinCriterionFrames = 10;
 constexpr double kIndexPenalty = 6.0;
 constexpr int kMaxPruneRounds = 200;
@@ -1097,9 +1101,13 @@ double CommandCriterion(const Run& run) {
   const VoicedResidual residual(run, run.phrases, run.accents);
   const int n = std::max(residual.Frames(), 1);
   const double ln_n = std::log(static_cast<double>(n));
+  const auto falls = std::count_if(run.accents.begin(), run.accents.end(),
+                                   [](const AccentCommand& a) { return a.Aa < 0.0f; });
+  const auto rises = static_cast<long>(run.accents.size()) - falls;
   return n * std::log(std::max(residual.Error(), 1e-12) / n) +
          ln_n * (kPhrasePenalty * static_cast<double>(run.phrases.size()) +
-                 kAccentPenalty * static_cast<double>(run.accents.size()));
+                 kAccentPenalty * static_cast<double>(rises) +
+                 kFallPenalty * static_cast<double>(falls));
 }
 
 // (f) Accents beyond the index bound of the mode (long and weak ones, common in real
@@ -2093,7 +2101,7 @@ void AddLateRises(Run& run, int sign = +1, int min_frames = kMinRiseFrames) {
     delta.assign(static_cast<std::size_t>(reach.hi - reach.lo), 0.0);
     AddAccent(trial.accents[i], -1.0, reach.lo, delta, n);
     const double score = LogRatio(residual.Error(), n_voiced, residual.ErrorWith(reach.lo, delta)) -
-                         kAccentPenalty * ln_n;
+                         (sign > 0 ? kAccentPenalty : kFallPenalty) * ln_n;
     Log(run.io, "late rise T1 %f T2 %f Aa %f: %f\n", trial.accents[i].T1, trial.accents[i].T2,
         trial.accents[i].Aa, score);
     if (score < 0.0 || sign * trial.accents[i].Aa <= (sign > 0 ? 0.0f : kMinFallAa)) {

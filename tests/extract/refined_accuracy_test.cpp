@@ -371,6 +371,17 @@ TEST(RefinedAccuracy, ConturaReadsTheLevelAtAnOnset) {
   }
 }
 
+// An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), its voicing
+// starting with a fall (0.10 to 0.34 s), three falls in all. Contura took a phrase
+// command a fifth as strong and rises around the first fall in its place; with a fall
+// costing less than a rise on the criterion, the reading from the true level wins and
+// every command found is a true one.
+TEST(RefinedAccuracy, ConturaReadsAFallAtTheOnsetUnderTheTruePhrase) {
+  ExpectEveryFallFound("onset_fall_read_as_rise", 1, 3);
+  const Score contura = Evaluate(kContura, {"onset_fall_read_as_rise"});
+  EXPECT_EQ(contura.accent.matched, contura.accent.truth);
+}
+
 // An espeak-ng recording whose melody Praat replaced (scripts/eval_voices.py), with three
 // falls, two of them after a pause (3.75 s). Contura kept its first reading, which had no
 // phrase command after the pause and read the falls there as rises; the levelled reading's

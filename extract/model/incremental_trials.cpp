@@ -246,14 +246,21 @@ void Keep(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> o
 // update(kept list, kept values) (false when nothing changed) and copied; a kept component
 // on another number of frames is first that of no commands.
 template <class Cmd, class Update>
-void FromKept(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> list,
-              std::span<float> out, Update update) {
-  if (kept.comp.size() != out.size()) {
+void UpdateKept(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> list,
+                std::size_t size, Update update) {
+  if (kept.comp.size() != size || kept.lent) {
     kept.list.clear();
-    kept.comp.assign(out.size(), 0.0f);
+    kept.comp.assign(size, 0.0f);
+    kept.lent = false;
   }
   if (update(std::span<const Cmd>(kept.list), std::span<float>(kept.comp)))
     kept.list.assign(list.begin(), list.end());
+}
+
+template <class Cmd, class Update>
+void FromKept(KeptComponent<Cmd>& kept, std::type_identity_t<std::span<const Cmd>> list,
+              std::span<float> out, Update update) {
+  UpdateKept(kept, list, out.size(), update);
   std::copy(kept.comp.begin(), kept.comp.end(), out.begin());
 }
 
@@ -564,6 +571,8 @@ template <class Cmd>
 void IncrementalTrials::KeepOwn(KeptComponent<Cmd>& kept, std::span<const Cmd> of) {
   kept.list.assign(of.begin(), of.end());
   kept.comp.swap(comp_);
+  kept.lent = false;
+  lent_ = 0;
   comp_.resize(static_cast<std::size_t>(n_));
   have_accents_ = have_phrases_ = false;
   exact_phrases_ = false;
@@ -571,6 +580,7 @@ void IncrementalTrials::KeepOwn(KeptComponent<Cmd>& kept, std::span<const Cmd> o
 }
 
 IncrementalTrials::~IncrementalTrials() {
+  GiveBack();
   comp_.swap(cache_.work.comp);
   base_.swap(cache_.work.base);
   terms_.swap(cache_.work.terms);
@@ -768,12 +778,13 @@ float IncrementalTrials::Accents(std::span<const AccentCommand> accents, int cha
   if (!have_accents_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
       count != accents_.size()) {
     if (have_accents_ && SameAccents(accents, accents_)) return Error();
+    GiveBack();
     have_accents_ = true;
     accents_.assign(accents.begin(), accents.end());
     support_.resize(count);
     for (std::size_t k = 0; k < count; ++k) support_[k] = AccentSupport(accents_[k]);
     IndexSupports();
-    CachedAccentComponent(cache_, accents_, comp_);
+    LendAccents();
     if (!TakeKeptTerms()) FullTerms();
     undo_.command = -1;
     return Error();
@@ -922,6 +933,36 @@ void IncrementalTrials::PhrasesFromCache(std::span<const PhraseCommand> phrases,
            });
 }
 
+void IncrementalTrials::LendAccents() {
+  GiveBack();
+  KeptComponent<AccentCommand>& kept = cache_.accents;
+  const std::span<const AccentCommand> list = accents_;
+  UpdateKept(kept, list, comp_.size(),
+             [&](std::span<const AccentCommand> kept_list, std::span<float> values) {
+               return UpdateAccentComponent(kept_list, values, list, values);
+             });
+  kept.comp.swap(comp_);
+  kept.lent = true;
+  lent_ = 1;
+}
+
+void IncrementalTrials::GiveBack() {
+  const int lent = lent_;
+  lent_ = 0;
+  if (lent == 1 && cache_.accents.lent && have_accents_) {
+    cache_.accents.list.assign(accents_.begin(), accents_.end());
+    cache_.accents.comp.swap(comp_);
+    cache_.accents.lent = false;
+  } else {
+    return;
+  }
+  // comp_ holds no component any more.
+  have_accents_ = have_phrases_ = false;
+  exact_phrases_ = false;
+  undo_.command = -1;
+  comp_.resize(static_cast<std::size_t>(n_));
+}
+
 void CachedPhraseComponent(TrialCache& cache, std::span<const PhraseCommand> phrases,
                            std::span<float> out) {
   const std::size_t size = out.size() + 1;
@@ -994,6 +1035,7 @@ float IncrementalTrials::Phrases(std::span<const PhraseCommand> phrases, int cha
   if (!have_phrases_ || changed < 0 || static_cast<std::size_t>(changed) >= count ||
       count != phrases_.size()) {
     if (have_phrases_ && SamePhrases(phrases, phrases_)) return Error();
+    GiveBack();
     have_phrases_ = true;
     phrases_.assign(phrases.begin(), phrases.end());
     support_.resize(count);

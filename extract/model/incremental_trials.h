@@ -161,6 +161,13 @@ class IncrementalTrials {
   template <class Cmd>
   void KeepOwn(KeptComponent<Cmd>& kept, std::span<const Cmd> of);
 
+  // comp_ = the whole component of accents_ from the cache's kept one, which comp_ takes in
+  // place of a copy: the cache's is lent until GiveBack. (A phrase search may end with the
+  // tails of its trials left out, which the cache must not keep.)
+  void LendAccents();
+  // Gives the lent component back to the cache when comp_ still is that of the list.
+  void GiveBack();
+
   float Error() const;
   void FullTerms();
   // The terms and running sum the cache keeps from the accent search before, when they
@@ -210,6 +217,7 @@ class IncrementalTrials {
   std::vector<float> base_;
   std::vector<float> terms_;  // error terms of frames begin_ .. end_ - 1
   RunningErrorSum sum_;
+  int lent_ = 0;                      // 1: the cache's accent component is comp_
   bool keep_terms_ = false;           // terms_ and sum_ go to the cache at the end (KeepTerms)
   bool kept_valid_at_start_ = false;  // the cache's kept terms were valid on entry
   std::vector<AccentCommand> accents_;

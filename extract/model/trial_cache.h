@@ -41,6 +41,9 @@ template <class Cmd>
 struct KeptComponent {
   std::vector<Cmd> list;
   std::vector<float> comp;
+  // comp is lent to an evaluator, which works on it in place and gives it back with its
+  // list at its end: until then comp holds no component.
+  bool lent = false;
 };
 
 struct TrialCache {

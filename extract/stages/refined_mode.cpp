@@ -66,6 +66,33 @@ constexpr long long kRemovalMargin = 50;
 // A phrase response after its peak counts for the criterion until it falls below this.
 constexpr double kPhraseScoreTail = 1e-6;
 
+// The residual lf0 - ln Fb - model over the voiced frames of the analysed stretch, the
+// frames next to voicing edges left out, into residual and voiced (both sized to lf0).
+struct ResidualSums {
+  double error = 0.0, sum = 0.0;
+  int frames = 0;
+};
+
+ResidualSums FillResidual(const Run& run, const std::vector<PhraseCommand>& phrases,
+                          const std::vector<AccentCommand>& accents, std::vector<double>& residual,
+                          std::vector<char>& voiced) {
+  std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
+  CachedPhraseComponent(run.trial_cache, phrases, phr);
+  CachedAccentComponent(run.trial_cache, accents, acc);
+  ResidualSums sums;
+  const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
+  for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
+    if (!IsVoicedInside(run, k)) continue;
+    const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
+    residual[k] = d;
+    voiced[k] = 1;
+    sums.error += d * d;
+    sums.sum += d;
+    ++sums.frames;
+  }
+  return sums;
+}
+
 // The residual lf0 - model over the voiced frames of the analysed stretch, in double, and
 // its sum of squares (the voiced error), the frames next to voicing edges left out. A trial change
 // of the model is scored on the frames it touches only.
@@ -76,18 +103,9 @@ class VoicedResidual {
       : size_(static_cast<long long>(run.lf0.size())),
         residual_(run.lf0.size(), 0.0),
         voiced_(run.lf0.size(), 0) {
-    std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
-    CachedPhraseComponent(run.trial_cache, phrases, phr);
-    CachedAccentComponent(run.trial_cache, accents, acc);
-    const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
-    for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
-      if (!IsVoicedInside(run, k)) continue;
-      const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
-      residual_[k] = d;
-      voiced_[k] = 1;
-      error_ += d * d;
-      ++n_;
-    }
+    const ResidualSums sums = FillResidual(run, phrases, accents, residual_, voiced_);
+    error_ = sums.error;
+    n_ = sums.frames;
   }
 
   double Error() const { return error_; }
@@ -1711,19 +1729,10 @@ class ShiftedResidual {
  public:
   explicit ShiftedResidual(const Run& run)
       : stored_(run.lf0.size(), 0.0), voiced_(run.lf0.size(), 0) {
-    std::vector<float> phr(run.lf0.size()), acc(run.lf0.size());
-    CachedPhraseComponent(run.trial_cache, run.phrases, phr);
-    CachedAccentComponent(run.trial_cache, run.accents, acc);
-    const int last = std::min(run.n_f0_stop, static_cast<int>(run.lf0.size()) - 1);
-    for (int k = std::max(run.n_f0_start, 0); k <= last; ++k) {
-      if (!IsVoicedInside(run, k)) continue;
-      const double d = static_cast<double>(run.lf0[k]) - run.ln_fb - phr[k] - acc[k];
-      stored_[k] = d;
-      voiced_[k] = 1;
-      error_ += d * d;
-      sum_ += d;
-      ++n_;
-    }
+    const ResidualSums sums = FillResidual(run, run.phrases, run.accents, stored_, voiced_);
+    error_ = sums.error;
+    sum_ = sums.sum;
+    n_ = sums.frames;
   }
 
   double Error() const { return error_; }
